@@ -1,0 +1,105 @@
+// The four seams between the door and the machine it runs on: the caller's
+// line, the node's local console, the clock and the random generator. The
+// Linux versions live in platform/, the scripted ones in tests/doubles/.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace sky::terminal {
+
+class Screen;
+
+// How the door was asked to open the caller's line.
+struct LineSettings {
+    std::int16_t port = 0;  // 0 = local logon, 1..4 = COM1..COM4
+    std::int16_t irq = 0;
+    std::int16_t dataBits = 0;
+    std::int16_t parity = 0;
+    std::int32_t speed = 0;  // 0 = keep what the host left
+    std::int16_t handshake = 0;
+    bool fossil = false;
+};
+
+// The caller's connection. Sends may be buffered until flush(); the byte
+// stream is exactly what was sent, in order.
+class Line {
+public:
+    virtual ~Line() = default;
+    virtual void send(std::string_view bytes) = 0;
+    virtual void flush() = 0;
+    // False once the caller is gone (hang-up, end of input, failed write).
+    virtual bool carrier() = 0;
+    virtual bool dataWaiting() = 0;
+    // Only called after dataWaiting() said yes.
+    virtual std::uint8_t readByte() = 0;
+    virtual void flushInput() = 0;
+    // Gives the device back as it was found. Harmless when called twice.
+    virtual void close() = 0;
+};
+
+class LineOpener {
+public:
+    virtual ~LineOpener() = default;
+    // Never fails: a line that cannot be opened reports no carrier.
+    virtual std::unique_ptr<Line> open(const LineSettings& settings) = 0;
+};
+
+enum class KeyKind : std::uint8_t { Byte, F1, F2, F10 };
+
+struct LocalKey {
+    KeyKind kind = KeyKind::Byte;
+    std::uint8_t byte = 0;  // CP437 byte when kind is Byte
+    friend bool operator==(const LocalKey&, const LocalKey&) = default;
+};
+
+// The node's own screen and keyboard.
+class ConsoleDevice {
+public:
+    virtual ~ConsoleDevice() = default;
+    // The next key pressed on the local keyboard, without waiting.
+    virtual std::optional<LocalKey> readKey() = 0;
+    // Make the sysop's view match the screen model. With settle false the
+    // device may defer the drawing; settle true is a promise that nothing
+    // changes for a while (the door is about to wait), so draw now.
+    virtual void show(const Screen& screen, bool settle) = 0;
+    virtual void bell() = 0;
+    // True once the node is being shut down (the BBS asked the door to end).
+    virtual bool closing() = 0;
+};
+
+// The local wall clock, whole seconds and their fraction.
+struct WallTime {
+    int year = 1996;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    // Days since an arbitrary fixed day; lets the time of day carry over
+    // midnight.
+    std::int64_t dayNumber = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual WallTime now() = 0;
+    // Block for at most `longest`; may return early when a line byte, a
+    // local key or a hang-up might be waiting. Never busy-waits.
+    virtual void sleepFor(std::chrono::milliseconds longest) = 0;
+};
+
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual void seed(double timeOfDay) = 0;
+    // A uniform fraction 0 <= r < 1.
+    virtual float fraction() = 0;
+};
+
+}  // namespace sky::terminal

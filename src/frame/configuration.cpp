@@ -1,0 +1,87 @@
+#include "frame/configuration.hpp"
+
+#include <array>
+#include <string>
+
+#include "frame/dos_files.hpp"
+#include "frame/file_check.hpp"
+#include "frame/logs.hpp"
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
+#include "frame/texts.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/events.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::frame {
+
+namespace {
+
+constexpr std::string_view fileName = "SKYHOL.DEF";
+constexpr std::size_t lineCount = 10;
+
+using terminal::localLine;
+
+void reportMissing(Session& s) {
+    localLine(s, "");
+    localLine(s, "SKYHOL.DEF<-----NOT FOUND");
+    localLine(s, "");
+    terminal::localBell(s);
+    // Nodes may start together on one board; this line is written under lock.
+    appendLines("SKYHOL.ERR", {"SKYHOL.DEF <---- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " + " / " +
+                               terminal::dateText(s) + " at " + terminal::timeText(s)});
+    terminal::waitSeconds(s, 1);
+}
+
+void showDebugListing(Session& s, const std::array<Text, lineCount>& lines) {
+    localLine(s, "");
+    localLine(s, fileName);
+    localLine(s, "-=-=-=-=-=-=-");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Text label = (i + 1 < 10 ? " LINE " : "LINE ") + std::to_string(i + 1) + " : ";
+        localLine(s, label + lines[i]);
+    }
+    localLine(s, "");
+    localLine(s, "");
+    terminal::waitSeconds(s, 3);
+}
+
+}  // namespace
+
+void readConfiguration(Session& s) {
+    if (!fileExists(s, fileName)) {
+        reportMissing(s);
+        return;
+    }
+    localLine(s, "SKYHOL.DEF <------- FOUND!", 10);
+    localLine(s, "Reading SKYHOL.DEF", 13);
+    s.screen.setColour(15, 0);
+
+    std::array<Text, lineCount> lines;
+    {
+        TextReader reader(fileName);
+        for (Text& line : lines) {
+            line = reader.nextLine();
+        }
+    }
+    s.hostDirectory = lines[0];
+    s.gameDirectory = lines[1];
+    s.boardName = lines[2];
+    s.sysopName = upperCase(lines[3]) + " " + upperCase(lines[4]);
+    s.logWritingText = lines[5];
+    s.screenDirectory = lines[8];
+    s.encounterLimitText = lines[9];
+
+    if (upperCase(lines[6]) == "YES") {
+        localLine(s, "DEBUG = ON");
+        s.debugMode = 1;
+        terminal::waitSeconds(s, 1);
+    } else {
+        localLine(s, "DEBUG = OFF");
+    }
+    if (s.debugMode == 1) {
+        showDebugListing(s, lines);
+    }
+}
+
+}  // namespace sky::frame

@@ -1,0 +1,79 @@
+#include "frame/door.hpp"
+
+#include <exception>
+#include <functional>
+#include <new>
+
+#include "frame/drop_file.hpp"
+#include "frame/error_trap.hpp"
+#include "frame/main_menu.hpp"
+#include "frame/start_up.hpp"
+#include "terminal/carrier_loss.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/events.hpp"
+
+namespace sky::frame {
+
+namespace {
+
+// Codes of failures the door's own code can meet, beside the file errors.
+constexpr int outOfMemory = 7;
+constexpr int internalError = 51;
+
+using Step = std::function<void()>;
+
+// What runs after `step` ended by throwing; empty when the program is done.
+Step endingAfter(Session& s, const Step& step) {
+    try {
+        step();
+        return {};
+    } catch (const terminal::ReturnRequested&) {
+        if (s.ending != Ending::None) {
+            return {};
+        }
+        s.ending = Ending::Orderly;
+        return [&s] { returnToHost(s); };
+    } catch (const terminal::CarrierLost&) {
+        if (s.ending == Ending::CarrierLoss || s.ending == Ending::ErrorTrap) {
+            return {};
+        }
+        s.ending = Ending::CarrierLoss;
+        s.kit.enableCarrierEvent(false);
+        return [&s] { terminal::onCarrierLost(s); };
+    } catch (const terminal::ProgramError& error) {
+        if (s.ending == Ending::ErrorTrap) {
+            return {};
+        }
+        s.ending = Ending::ErrorTrap;
+        s.kit.enableCarrierEvent(false);
+        return [&s, error] { onProgramError(s, error.code, error.location); };
+    } catch (const terminal::ProgramEnded&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return endingAfter(s, [] { throw terminal::ProgramError{outOfMemory, 0}; });
+    } catch (const std::exception&) {
+        return endingAfter(s, [] { throw terminal::ProgramError{internalError, 0}; });
+    }
+}
+
+}  // namespace
+
+int runDoor(const releases::Release& release, std::string_view commandTail, Devices devices) {
+    Session s(release, devices);
+    Step step = [&s, commandTail] {
+        startUp(s, commandTail);
+        mainLoop(s);
+    };
+    while (step) {
+        step = endingAfter(s, step);
+    }
+    try {
+        s.kit.closeComm();
+        s.dev.console.show(s.screen, true);
+    } catch (...) {
+        // Nothing is left to tell anyone; the host takes over.
+    }
+    return 0;
+}
+
+}  // namespace sky::frame

@@ -1,0 +1,14 @@
+// One run of the door, from the command line to the exit status: start-up
+// and the main loop, then whichever single ending they called for.
+#pragma once
+
+#include <string_view>
+
+#include "frame/session.hpp"
+
+namespace sky::frame {
+
+// Always 0, whatever happened: the host takes over from here.
+int runDoor(const releases::Release& release, std::string_view commandTail, Devices devices);
+
+}  // namespace sky::frame

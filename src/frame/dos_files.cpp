@@ -1,0 +1,312 @@
+#include "frame/dos_files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "terminal/endings.hpp"
+
+namespace sky::frame {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A name with a NUL byte cannot reach the file system as written.
+void checkName(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        throw terminal::ProgramError{64, 0};
+    }
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closing can report a late write error; it counts.
+    void close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) {
+            failWithErrno(errno);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+int openOrFail(const std::string& path, int flags, mode_t mode = 0666) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        failWithErrno(errno);
+    }
+    return fd;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWithErrno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+std::string resolveName(std::string_view path) {
+    std::string wanted(path);
+    struct stat info {};
+    if (wanted.empty() || ::stat(wanted.c_str(), &info) == 0) {
+        return wanted;
+    }
+    const auto slash = wanted.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : wanted.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) {
+        return wanted;
+    }
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (sameIgnoringCase(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (found.empty()) {
+        return wanted;
+    }
+    return slash == std::string::npos ? found : directory + found;
+}
+
+int errorCodeFor(int errnoValue) {
+    switch (errnoValue) {
+    case ENOENT:
+        return 53;  // File not found
+    case EIO:
+    case ENXIO:
+        return 57;  // Device I/O error
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+        return 64;  // Bad file name
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return 70;  // Permission denied
+    case ENOSPC:
+    case EDQUOT:
+        return 61;  // Disk full
+    case ENOTDIR:
+    case ELOOP:
+        return 76;  // Path not found
+    default:
+        return 75;  // Path/file access error
+    }
+}
+
+void failWithErrno(int errnoValue) { throw terminal::ProgramError{errorCodeFor(errnoValue), 0}; }
+
+TextReader::TextReader(std::string_view path) : file_(nullptr) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    // Not blocking on a FIFO, and only regular files: a device never ends.
+    const int fd = openOrFail(name, O_RDONLY | O_NONBLOCK);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw terminal::ProgramError{errorCodeFor(EISDIR), 0};
+    }
+    file_ = ::fdopen(fd, "rb");
+    if (file_ == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        failWithErrno(error);
+    }
+}
+
+TextReader::~TextReader() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+int TextReader::get() {
+    const int c = std::getc(file_);
+    if (c == EOF && std::ferror(file_) != 0) {
+        failWithErrno(EIO);
+    }
+    return c;
+}
+
+bool TextReader::readLine(std::string& line) {
+    line.clear();
+    int c = get();
+    if (c == EOF) {
+        return false;
+    }
+    while (c != EOF && c != '\r' && c != '\n') {
+        if (line.size() < longestLine) {
+            line.push_back(static_cast<char>(c));
+        }
+        c = get();
+    }
+    if (c == '\r') {
+        const int next = get();
+        if (next != '\n' && next != EOF) {
+            std::ungetc(next, file_);
+        }
+    }
+    return true;
+}
+
+std::string TextReader::nextLine() {
+    std::string line;
+    if (!readLine(line)) {
+        throw terminal::ProgramError{62, 0};  // Input past end of file
+    }
+    return line;
+}
+
+RawReader::RawReader(std::string_view path) : fd_(-1), length_(0) {
+    checkName(path);
+    fd_ = openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        throw terminal::ProgramError{errorCodeFor(EISDIR), 0};
+    }
+    length_ = static_cast<std::int64_t>(info.st_size);
+}
+
+RawReader::~RawReader() { ::close(fd_); }
+
+std::string_view RawReader::read(char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd_, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failWithErrno(errno);
+        }
+        if (n == 0) {
+            throw terminal::ProgramError{62, 0};
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return {buffer, size};
+}
+
+void appendBlock(std::string_view path, std::string_view block) {
+    checkName(path);
+    Descriptor fd(openOrFail(resolveName(path), O_WRONLY | O_APPEND | O_CREAT));
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            failWithErrno(errno);
+        }
+    }
+    writeAll(fd.get(), block);
+    ::flock(fd.get(), LOCK_UN);
+    fd.close();
+}
+
+void replaceFile(std::string_view path, std::string_view contents) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    const auto slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    std::string temporary = directory + ".skyhol-XXXXXX";
+    const int raw = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (raw < 0) {
+        failWithErrno(errno);
+    }
+    Descriptor fd(raw);
+    try {
+        struct stat info {};
+        const mode_t mode = ::stat(name.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+        ::fchmod(fd.get(), mode);
+        writeAll(fd.get(), contents);
+        if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+            failWithErrno(errno);
+        }
+        fd.close();
+        if (::rename(temporary.c_str(), name.c_str()) != 0) {
+            failWithErrno(errno);
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+std::int64_t openAndMeasure(std::string_view path) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    int fd = -1;
+    do {
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    // A file the door may only read is still there to be read.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = openOrFail(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    } else if (fd < 0) {
+        failWithErrno(errno);
+    }
+    Descriptor file(fd);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        failWithErrno(errno);
+    }
+    return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+void removeFile(std::string_view path) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    struct stat info {};
+    // Only an ordinary file is the door's to delete, never a device or a FIFO.
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+        failWithErrno(errno);
+    }
+}
+
+}  // namespace sky::frame

@@ -1,0 +1,75 @@
+// Every file of the door is opened through here. DOS names are blind to
+// letter case and Linux names are not, so an exact name that is absent falls
+// back to an existing file whose name differs only in case. Failures become
+// the error trap's codes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sky::frame {
+
+// The name to use for `path`: itself when it exists or nothing matches, else
+// the one entry of its directory whose name matches in any letter case.
+std::string resolveName(std::string_view path);
+
+// The error trap's code for a failed file operation.
+int errorCodeFor(int errnoValue);
+[[noreturn]] void failWithErrno(int errnoValue);
+
+// Reads text lines ending in CR LF, a lone CR or a lone LF, in constant
+// memory: a longer line than `longestLine` keeps its first bytes only.
+class TextReader {
+public:
+    explicit TextReader(std::string_view path);  // error 53 when missing
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    // False at the end of the file.
+    bool readLine(std::string& line);
+    // Like readLine, but reading past the end is error 62.
+    std::string nextLine();
+
+    static constexpr std::size_t longestLine = 32767;
+
+private:
+    int get();
+    std::FILE* file_;
+};
+
+// A file read as raw bytes, a buffer at a time.
+class RawReader {
+public:
+    explicit RawReader(std::string_view path);  // error 53 when missing
+    ~RawReader();
+    RawReader(const RawReader&) = delete;
+    RawReader& operator=(const RawReader&) = delete;
+
+    // The length when opened.
+    std::int64_t length() const { return length_; }
+    // Exactly `size` bytes into `buffer`; a file that shrank is error 62.
+    std::string_view read(char* buffer, std::size_t size);
+
+private:
+    int fd_;
+    std::int64_t length_;
+};
+
+// Appends `block` with one write, under a whole-file lock.
+void appendBlock(std::string_view path, std::string_view block);
+
+// Replaces the file's contents without ever leaving it empty or half
+// written: a temporary file beside it, then a rename.
+void replaceFile(std::string_view path, std::string_view contents);
+
+// Opens (creating when absent), measures and closes, as the file check does.
+std::int64_t openAndMeasure(std::string_view path);
+
+void removeFile(std::string_view path);
+
+}  // namespace sky::frame

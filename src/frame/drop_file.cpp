@@ -1,0 +1,202 @@
+#include "frame/drop_file.hpp"
+
+#include <array>
+#include <functional>
+
+#include "frame/dos_files.hpp"
+#include "frame/file_check.hpp"
+#include "frame/logs.hpp"
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
+#include "frame/texts.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/events.hpp"
+#include "terminal/status_lines.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::frame {
+
+namespace {
+
+using terminal::localLine;
+using terminal::localText;
+
+constexpr std::size_t lineCount = 14;
+
+// The fourteen lines in file order, with whether the exit writes them back
+// without their leading blanks.
+struct DropLine {
+    Text SessionState::*field;
+    bool trimmedOnExit;
+};
+
+constexpr std::array<DropLine, lineCount> dropLines{{
+    {&SessionState::lordAccount, false},
+    {&SessionState::graphicsText, false},
+    {&SessionState::ripText, false},
+    {&SessionState::fairyText, false},
+    {&SessionState::timeLeftText, true},
+    {&SessionState::lordHandle, false},
+    {&SessionState::realFirstName, false},
+    {&SessionState::realLastName, false},
+    {&SessionState::comPortText, true},
+    {&SessionState::remoteBaudText, true},
+    {&SessionState::portBaudText, true},
+    {&SessionState::fossilText, false},
+    {&SessionState::hostStatusText, false},
+    {&SessionState::gameModeText, false},
+}};
+
+void showFound(Session& s, const Text& name) {
+    localText(s, name, 10);
+    localLine(s, "<------FOUND", 14);
+    localLine(s, "Reading " + name, 11);
+}
+
+// Items split the way comma-separated values are read.
+Text nextItem(std::string_view& line) {
+    line = trimLeft(line);
+    Text item;
+    if (!line.empty() && line.front() == '"') {
+        const auto close = line.find('"', 1);
+        item = Text(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+        line = close == std::string_view::npos ? std::string_view{} : line.substr(close + 1);
+        const auto comma = line.find(',');
+        line = comma == std::string_view::npos ? std::string_view{} : line.substr(comma + 1);
+        return item;
+    }
+    const auto comma = line.find(',');
+    item = Text(line.substr(0, comma));
+    line = comma == std::string_view::npos ? std::string_view{} : line.substr(comma + 1);
+    return item;
+}
+
+void showIntegrity(Session& s, const Text& name) {
+    localLine(s, "CHECKING INTEGRITY/LENGTH!");
+    localLine(s, "", 15);
+    int count = 0;
+    TextReader reader(name);
+    Text line;
+    while (reader.readLine(line)) {
+        std::string_view rest = line;
+        do {
+            addTo(count, 1);
+            localText(s, "LINE  " + numberText(count) + "  ");
+            localLine(s, nextItem(rest));
+        } while (!rest.empty());
+    }
+    localLine(s, "Number of LINES found in INFO.X : " + numberText(count));
+    terminal::waitSeconds(s, 3);
+}
+
+void showFields(Session& s) {
+    const std::array<std::pair<std::string_view, Text>, 15> fields{{
+        {"LORD ACCOUNT # : ", s.lordAccount},
+        {"      GRAPHICS : ", s.graphicsText},
+        {"           RIP : ", s.ripText},
+        {"         FAIRY : ", s.fairyText},
+        {"      TIMELEFT : ", s.timeLeftText},
+        {"   LORD HANDLE : ", s.lordHandle},
+        {"     REALFIRST : ", s.realFirstName},
+        {"      REALLAST : ", s.realLastName},
+        {"      COM PORT : ", numberItem(s.comPort)},
+        {"   REMOTE BAUD : ", s.remoteBaudText},
+        {"     PORT BAUD : ", s.portBaudText},
+        {"        FOSSIL : ", s.fossilText},
+        {"       LORD IS : ", s.hostStatusText},
+        {"  GAME MODE IS : ", s.gameModeText},
+        {"      BBS NODE : ", numberText(s.nodeNumber)},
+    }};
+    for (const auto& [label, value] : fields) {
+        localLine(s, Text(label) + value);
+    }
+    terminal::waitSeconds(s, 2);
+}
+
+void reportMissing(Session& s, const Text& name) {
+    terminal::localBell(s);
+    localLine(s, name + "<-----NOT FOUND");
+}
+
+}  // namespace
+
+Text dropFileName(const Session& s) { return "INFO." + digits(s.nodeNumber); }
+
+void readDropFile(Session& s) {
+    const Text name = dropFileName(s);
+    if (!fileExists(s, name)) {
+        reportMissing(s, name);
+        appendLines(errorLogPath(s), {"", s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
+                                              " -> " + " / " + terminal::dateText(s) + " at " +
+                                              terminal::timeText(s),
+                                      hyphens(66)});
+    }
+    localLine(s, "");
+    showFound(s, name);
+    if (s.debugMode == 1) {
+        showIntegrity(s, name);
+    }
+    {
+        TextReader reader(name);
+        s.screen.setColour(10, 0);
+        for (const DropLine& line : dropLines) {
+            s.*line.field = reader.nextLine();
+        }
+    }
+    if (s.ripText == "RIP YES") {
+        localLine(s, "RIP ENABLED");
+        s.ripEnabled = 1;
+    } else {
+        localLine(s, "NO RIP");
+    }
+    s.callerName = s.realFirstName + " " + s.realLastName;
+    s.comPort = toInt16(numericValue(trim(s.comPortText)));
+    if (s.debugMode == 1) {
+        showFields(s);
+    }
+}
+
+void returnToHost(Session& s) {
+    const Text name = dropFileName(s);
+    if (!fileExists(s, name)) {
+        reportMissing(s, name);
+        appendLines(errorLogPath(s), {"",
+                                      s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
+                                          "Can NOT update NODE.x INFO",
+                                      " / " + terminal::dateText(s) + " at " + terminal::timeText(s), hyphens(66)});
+    }
+    localLine(s, "");
+    Text contents;
+    for (const DropLine& line : dropLines) {
+        const Text& value = s.*line.field;
+        contents.append(line.trimmedOnExit ? trimLeft(value) : std::string_view(value)).append("\r\n");
+    }
+    replaceFile(name, contents);
+    showFound(s, name);
+    localLine(s, "", 15);
+
+    terminal::printColour(s, s.formFeed, 0, 10, 0, 0);
+    terminal::drawStatusLines(s);
+    struct Farewell {
+        std::string_view text;
+        std::int16_t colour;
+        std::int16_t lineEnd;
+    };
+    constexpr std::array<Farewell, 8> farewell{{
+        {"", 15, 1},
+        {"You start to follow the long path back to the ", 10, 0},
+        {"REALM", 2, 1},
+        {"", 10, 1},
+        {"On leaving, you notice someone has carved something else in the OAK tree.", 2, 1},
+        {"It reads : ", 10, 1},
+        {"", 10, 1},
+        {"Y'ALL COME BACK SOON NOW!......", 15, 1},
+    }};
+    for (const Farewell& line : farewell) {
+        terminal::printColour(s, line.text, line.lineEnd, line.colour, 0, 0);
+    }
+    terminal::printColour(s, "", 1, 10, 0, 0);
+    appendExitBlock(s);
+}
+
+}  // namespace sky::frame

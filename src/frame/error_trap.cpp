@@ -1,0 +1,64 @@
+#include "frame/error_trap.hpp"
+
+#include <array>
+
+#include "frame/logs.hpp"
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/events.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::frame {
+
+namespace {
+
+struct Description {
+    int code;
+    std::string_view text;
+};
+
+constexpr std::array<Description, 5> descriptions{{
+    {53, "File NOT found"},
+    {57, "Com Port I/O Error"},
+    {62, ""},
+    {64, "Bad File Name Specified"},
+    {70, "Permission Denied"},
+}};
+
+void show(Session& s, std::string_view text, std::int16_t colour) {
+    terminal::printColour(s, text, 1, colour, 0, 0);
+}
+
+}  // namespace
+
+std::string_view errorDescription(int code) {
+    for (const Description& entry : descriptions) {
+        if (entry.code == code) {
+            return entry.text;
+        }
+    }
+    return "";
+}
+
+void onProgramError(Session& s, int code, int location) {
+    show(s, "Please notify SYSOP: Pgm failure in " + s.programTitle, 13);
+    show(s, "Error " + numberText(code) + " in line " + numberText(location), 13);
+    const std::string_view description = errorDescription(code);
+    try {
+        appendLines(nodeLogPath(s), {"",
+                                     s.programTitle + " ERROR" + numberItem(code) + " at line" + numberItem(location) +
+                                         "on " + terminal::dateText(s) + " at " + terminal::timeText(s),
+                                     "ERROR -----> " + Text(description), hyphens(65)});
+    } catch (const terminal::ProgramError&) {
+        throw terminal::ProgramEnded{};  // the trap itself failed: end at once
+    }
+    show(s, description, 15);
+    show(s, "", 15);
+    show(s, "\xAE Returning to LORD -- Please Wait \xAF", 10);
+    show(s, "", 15);
+    terminal::waitSeconds(s, 1);
+}
+
+}  // namespace sky::frame

@@ -1,0 +1,18 @@
+// The last resort: a failure nothing else handled is shown, logged in the
+// node log, and the caller is sent back to the host without saving anything.
+#pragma once
+
+#include <string_view>
+
+namespace sky {
+struct Session;
+}
+
+namespace sky::frame {
+
+// The description the trap shows for an error code (empty for most).
+std::string_view errorDescription(int code);
+
+void onProgramError(Session& s, int code, int location);
+
+}  // namespace sky::frame

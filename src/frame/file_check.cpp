@@ -1,0 +1,39 @@
+#include "frame/file_check.hpp"
+
+#include "frame/dos_files.hpp"
+#include "frame/logs.hpp"
+#include "frame/session.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/events.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::frame {
+
+namespace {
+
+void reportMissing(Session& s, std::string_view name) {
+    terminal::localBell(s, s.release.missingFileBells);
+    terminal::localLine(s, Text(name) + " not found");
+}
+
+}  // namespace
+
+bool fileExists(Session& s, std::string_view name) {
+    if (openAndMeasure(name) > 0) {
+        return true;
+    }
+    removeFile(name);
+    reportMissing(s, name);
+    try {
+        appendLines(errorLogPath(s), {Text(name) + " <<----- NOT FOUND  " + terminal::dateText(s)});
+    } catch (const terminal::ProgramError&) {
+        // Nowhere to record it: say it once more and stop.
+        reportMissing(s, name);
+        throw terminal::ProgramEnded{};
+    }
+    terminal::waitSeconds(s, 2);
+    return false;
+}
+
+}  // namespace sky::frame

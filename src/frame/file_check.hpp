@@ -1,0 +1,15 @@
+// The check made before the door opens a file it needs: an empty file counts
+// as missing, is deleted, and is reported locally and in the error log.
+#pragma once
+
+#include <string_view>
+
+namespace sky {
+struct Session;
+}
+
+namespace sky::frame {
+
+bool fileExists(Session& s, std::string_view name);
+
+}  // namespace sky::frame

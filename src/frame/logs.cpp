@@ -1,0 +1,87 @@
+#include "frame/logs.hpp"
+
+#include <algorithm>
+
+#include "frame/dos_files.hpp"
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
+#include "frame/texts.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/events.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::frame {
+
+using terminal::dateText;
+using terminal::timeText;
+
+Text nodeLogPath(const Session& s) { return s.gameDirectory + "NODE" + digits(s.nodeNumber) + ".LOG"; }
+
+Text errorLogPath(const Session& s) { return s.gameDirectory + "SKYHOL.ERR"; }
+
+Text sysopLogPath(const Session& s) { return s.gameDirectory + "SYSOP.LOG"; }
+
+Text hyphens(std::size_t count) { return Text(count, '-'); }
+
+void appendLines(std::string_view path, std::initializer_list<std::string_view> lines) {
+    Text block;
+    for (const std::string_view line : lines) {
+        block.append(line).append("\r\n");
+    }
+    appendBlock(path, block);
+}
+
+namespace {
+
+void clampEncounterLimit(Session& s) {
+    const std::int16_t limit = toInt16(numericValue(trim(s.encounterLimitText)));
+    s.encounterLimit = std::clamp<std::int16_t>(limit, 5, 50);
+}
+
+void appendEntryBlock(Session& s) {
+    const Text date = dateText(s);
+    const Text time = timeText(s);
+    const Text user = "     USER : " + s.callerName + " entered SKYHOLLOW IGM on " + date;
+    const Text node = "     NODE : " + numberText(s.nodeNumber);
+    if (s.fossil == 1) {
+        appendLines(nodeLogPath(s), {hyphens(66), "      BBS : " + s.boardName, user, "     TIME : " + time,
+                                     "USER BAUD : FOSSIL ACTIVE", " BBS BAUD : FOSSIL ACTIVE",
+                                     "     PORT : FOSSIL ACTIVE", "      IRQ : FOSSIL ACTIVE", node});
+        return;
+    }
+    appendLines(nodeLogPath(s), {hyphens(66), "      BBS : " + s.boardName, user, "     TIME : " + time,
+                                 "USER BAUD : " + s.remoteBaudText + " bps", " BBS BAUD : " + s.portBaudText + " bps",
+                                 "     PORT : " + numberText(s.comPort), "      IRQ : " + numberText(s.irq), node});
+}
+
+}  // namespace
+
+void writeEntryLog(Session& s) {
+    if (upperCase(s.logWritingText) == "YES") {
+        terminal::localLine(s, "");
+        terminal::localLine(s, "Log writing ON", 13);
+        terminal::localLine(s, "", 15);
+        if (s.debugMode == 1) {
+            terminal::waitSeconds(s, 1);
+        }
+        appendEntryBlock(s);
+    } else {
+        terminal::localLine(s, "");
+        terminal::localLine(s, "Log writing OFF", 13);
+        terminal::localLine(s, "", 15);
+    }
+    clampEncounterLimit(s);
+}
+
+void appendExitBlock(Session& s) {
+    appendLines(nodeLogPath(s), {"     USER : " + s.callerName + " exited SKYHOLLOW IGM on " + dateText(s),
+                                 "     TIME : " + timeText(s), " TIMELEFT : " + s.timeLeftText, "", hyphens(73), ""});
+}
+
+void appendCarrierLine(Session& s) {
+    appendLines(nodeLogPath(s), {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " + "User : " +
+                                 s.realFirstName + " " + s.realLastName + " / " + dateText(s) + " at " +
+                                 timeText(s)});
+}
+
+}  // namespace sky::frame

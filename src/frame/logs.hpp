@@ -1,0 +1,29 @@
+// The door's three logs, NODE<n>.LOG, SKYHOL.ERR and SYSOP.LOG, and the lines
+// they hold. Logs are only ever appended to, a whole block at a time.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "frame/session_state.hpp"
+
+namespace sky {
+struct Session;
+}
+
+namespace sky::frame {
+
+Text nodeLogPath(const Session& s);
+Text errorLogPath(const Session& s);
+Text sysopLogPath(const Session& s);
+Text hyphens(std::size_t count);
+
+// Appends the lines, each ended by CR LF, as one block.
+void appendLines(std::string_view path, std::initializer_list<std::string_view> lines);
+
+// The node log's entry block (when logging is on) and the encounter clamp.
+void writeEntryLog(Session& s);
+void appendExitBlock(Session& s);
+void appendCarrierLine(Session& s);
+
+}  // namespace sky::frame

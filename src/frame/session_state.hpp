@@ -1,0 +1,102 @@
+// The one record of every value that more than one part of the door reads or
+// writes, alive for the whole run. Texts are CP437 byte strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sky {
+
+using Text = std::string;
+
+// What the visit earned, delivered to the host game by the messenger mail.
+struct SessionTotals {
+    std::int16_t strength = 0;
+    std::int16_t charm = 0;
+    std::int16_t defence = 0;
+    std::int16_t forestFights = 0;
+    std::int16_t humanFights = 0;
+    std::int16_t hitPoints = 0;
+    std::int16_t skill = 0;
+    std::int16_t lays = 0;
+    std::int16_t gems = 0;
+    std::int16_t kids = 0;
+    std::int32_t experience = 0;
+    std::int32_t gold = 0;
+    std::int32_t bonusPoints = 0;
+};
+
+struct SessionState {
+    // Identity.
+    Text programTitle;
+    Text programVersion;
+    Text buildDate;
+
+    // Command line and the host's drop file, line by line.
+    Text commandLine;
+    std::int16_t nodeNumber = 0;
+    Text lordAccount;
+    Text graphicsText;
+    Text ripText;
+    Text fairyText;
+    Text timeLeftText;
+    Text lordHandle;
+    Text realFirstName;
+    Text realLastName;
+    Text comPortText;
+    Text remoteBaudText;
+    Text portBaudText;
+    Text fossilText;
+    Text hostStatusText;
+    Text gameModeText;
+    Text callerName;
+    std::int16_t ripEnabled = 0;
+
+    // The caller's line.
+    std::int16_t comPort = 0;
+    std::int16_t irq = 0;
+    std::int16_t fossil = 0;
+    std::int16_t dataBits = 0;
+    std::int16_t parity = 0;
+    std::int32_t lineSpeed = 0;
+    std::int16_t handshake = 3;
+
+    // Configuration.
+    Text hostDirectory;
+    Text gameDirectory;
+    Text boardName;
+    Text sysopName;
+    Text logWritingText;
+    std::int16_t debugMode = 0;
+    Text screenDirectory;
+    Text encounterLimitText;
+    std::int16_t encounterLimit = 0;
+
+    // Time, in clock seconds.
+    std::int32_t sessionEnd = 0;
+    std::int32_t idleDeadline = 0;
+    std::int32_t lastWarnedMinutes = 0;
+
+    // Control texts.
+    Text escChar;
+    Text crLf;
+    Text formFeed;
+    Text bell;
+
+    Text inputText;
+
+    // Game state of the visit.
+    std::int16_t playerRecordNumber = 0;
+    std::int16_t playState = 0;
+    std::int16_t wagonFixedToday = 0;
+    std::int16_t oldManPaidToday = 0;
+    std::int16_t encountersDone = 0;
+    std::int16_t sackFound = 0;
+    std::int16_t oldManVisits = 0;
+    std::int16_t chancellorSeen = 0;
+    SessionTotals totals;
+    std::int16_t forestFightsCap = 5;
+    std::int16_t humanFightsCap = 3;
+};
+
+}  // namespace sky

@@ -1,0 +1,143 @@
+#include "frame/start_up.hpp"
+
+#include "frame/configuration.hpp"
+#include "frame/drop_file.hpp"
+#include "frame/logs.hpp"
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
+#include "frame/texts.hpp"
+#include "terminal/carrier_loss.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/events.hpp"
+#include "terminal/screen_files.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::frame {
+
+namespace {
+
+using terminal::localLine;
+using terminal::localText;
+
+void showBanner(Session& s) {
+    s.screen.clearAll();
+    localLine(s, "", 15);
+    localText(s, s.programTitle + "  ", 10);
+    localLine(s, s.programVersion, 13);
+    localText(s, "Last Compiled : ", 11);
+    localLine(s, s.buildDate, 12);
+}
+
+[[noreturn]] void refuse(Session& s) {
+    localLine(s, "");
+    localLine(s, "Invalid Comand line parameters.... Exiting!");
+    terminal::localBell(s);
+    s.kit.closeComm();
+    throw terminal::ProgramEnded{};
+}
+
+void chooseInterruptLine(Session& s) {
+    switch (s.comPort) {
+    case 0:
+        s.irq = 0;
+        localLine(s, "0 = Local LogOn");
+        break;
+    case 1:
+    case 3:
+        s.irq = 4;
+        break;
+    case 2:
+    case 4:
+        s.irq = 3;
+        break;
+    default:
+        s.irq = 0;
+        break;
+    }
+    localText(s, "IRQ = ");
+    if (trim(s.boardName) == "KESTREL BBS") {
+        if (s.comPort == 4) {
+            s.irq = 5;
+            localLine(s, numberItem(s.irq));
+            localLine(s, "NON-STANDARD IRQ for KESTREL BBS ONLY");
+        } else {
+            localLine(s, numberItem(s.irq));
+            localLine(s, "STANDARD IRQ...COM1 and 2 for KESTREL BBS ONLY");
+        }
+    } else {
+        localLine(s, numberItem(s.irq));
+        localLine(s, "STANDARD IRQ...COM 1-4");
+    }
+    s.fossil = 0;
+}
+
+void openLine(Session& s) {
+    localLine(s, "");
+    const Text items = numberItem(s.comPort) + "," + numberItem(s.irq) + "," + numberItem(s.dataBits) + "," +
+                       numberItem(s.parity) + "," + numberItem(s.lineSpeed) + "," + numberItem(s.handshake) + "," +
+                       numberItem(s.fossil);
+    localLine(s, "OPENING COMPORT " + items);
+    terminal::waitSeconds(s, 1);
+    s.kit.openComm(s.dev.lines, s.comPort, s.irq, 0, 0, 0, 3, s.fossil);
+    s.kit.setCarrierWatch(0);
+    s.kit.enableCarrierEvent(true);
+}
+
+}  // namespace
+
+void startUp(Session& s, std::string_view commandTail) {
+    s.programTitle = programTitle;
+    s.programVersion = s.release.programVersion;
+    s.buildDate = s.release.buildDate;
+    s.forestFightsCap = 5;
+    s.humanFightsCap = 3;
+
+    showBanner(s);
+
+    s.commandLine = upperCase(trimLeft(commandTail));
+    if (s.commandLine.empty()) {
+        refuse(s);
+    }
+    s.dev.random.seed(terminal::clockMillis(s) / 1000.0);
+    s.nodeNumber = toInt16(numericValue(trim(s.commandLine)));
+
+    readConfiguration(s);
+    if (s.debugMode == 1) {
+        localText(s, " CALLER IS ON NODE : ");
+        localLine(s, numberItem(s.nodeNumber));
+    }
+    readDropFile(s);
+
+    s.escChar = "\x1b";
+    s.crLf = "\r\n";
+    s.formFeed = "\f";
+    s.bell = "\a";
+    s.sysopKeysArmed = true;
+
+    s.sessionEnd = toInt32(terminal::clockSeconds(s) + (numericValue(s.timeLeftText) - 1.0) * 60.0);
+
+    localLine(s, "");
+    localText(s, "INFO.x shows : ");
+    if (trim(s.fossilText) == "FOSSIL") {
+        localLine(s, "LORD was running under a FOSSIL DRIVER!");
+        localLine(s, "");
+        s.fossil = 1;
+    } else {
+        localLine(s, "LORD was NOT running under a FOSSIL DRIVER!");
+        localLine(s, "Using SKYHOLLOW INTERNAL COMM routines.....");
+        localLine(s, "COM PORT = " + numberItem(s.comPort));
+        chooseInterruptLine(s);
+    }
+    openLine(s);
+
+    if (s.debugMode == 1) {
+        localLine(s, "ENTERING SKYHOLLOW DOOR");
+        terminal::waitSeconds(s, 1);
+    }
+    writeEntryLog(s);
+    terminal::armCarrierWatch(s);
+    terminal::sendScreen(s, "INTRO1");
+}
+
+}  // namespace sky::frame

@@ -1,0 +1,19 @@
+// The door's start-up, in its fixed order: banner, node number,
+// configuration, drop file, the sysop keys and the time limit, the caller's
+// line, the entry log and the opening screen.
+#pragma once
+
+#include <string_view>
+
+namespace sky {
+struct Session;
+}
+
+namespace sky::frame {
+
+inline constexpr std::string_view programTitle = "SKYHOLLOW IGM DOOR";
+
+// `commandTail` is the command line after the program name.
+void startUp(Session& s, std::string_view commandTail);
+
+}  // namespace sky::frame

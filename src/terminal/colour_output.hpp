@@ -1,0 +1,59 @@
+// The door's two ways of showing text, each to the caller's line and then to
+// the local screen: texts with backtick colour codes, and plain texts in one
+// colour, optionally at a cursor position.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "frame/session_state.hpp"
+
+namespace sky {
+struct Session;
+}
+
+namespace sky::terminal {
+
+struct ColourCode {
+    char code;                 // the character after the backtick
+    int colour;                // PC colour number
+    std::string_view sequence; // sent after ESC
+};
+
+// The one mapping of code characters, colour numbers and ANSI sequences.
+inline constexpr std::array<ColourCode, 15> colourTable{{
+    {'1', 1, "[0;34;40m"},
+    {'2', 2, "[0;32;40m"},
+    {'3', 3, "[0;36;40m"},
+    {'4', 4, "[0;31;40m"},
+    {'5', 5, "[0;35;40m"},
+    {'6', 6, "[0;33;40m"},
+    {'7', 7, "[0;37;40m"},
+    {'8', 8, "[1;30;40m"},
+    {'9', 9, "[1;34;40m"},
+    {'0', 10, "[1;32;40m"},
+    {'!', 11, "[1;36;40m"},
+    {'@', 12, "[1;31;40m"},
+    {'#', 13, "[1;35;40m"},
+    {'$', 14, "[1;33;40m"},
+    {'%', 15, "[1;37;40m"},
+}};
+
+std::optional<ColourCode> colourForCode(char code);
+// Colours 1 to 14 are themselves; anything else is bright white.
+ColourCode colourForNumber(int colour);
+
+void printCoded(Session& s, std::string_view text, std::int16_t lineEnd);
+void printColour(Session& s, std::string_view text, std::int16_t lineEnd, std::int16_t colour,
+                 std::int16_t row, std::int16_t column);
+
+// Writes on the local screen only, sounding the bell for BEL.
+void localWrite(Session& s, std::string_view text);
+// Local-only texts, as the start-up and the file checks show them; a colour
+// of -1 keeps the one in use.
+void localText(Session& s, std::string_view text, int colour = -1);
+void localLine(Session& s, std::string_view text, int colour = -1);
+
+}  // namespace sky::terminal

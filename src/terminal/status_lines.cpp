@@ -1,0 +1,79 @@
+#include "terminal/status_lines.hpp"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
+#include "terminal/events.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::terminal {
+
+namespace {
+
+struct Placed {
+    int column;
+    std::string_view text;
+};
+
+void blankRow(Screen& screen, int row) {
+    screen.locate(row, 1);
+    screen.setColour(0, 15);
+    screen.write(std::string(screenColumns, ' '));
+}
+
+}  // namespace
+
+void drawStatusLines(Session& s) {
+    Screen& screen = s.screen;
+    screen.clearWindow();
+    screen.setWindow(1, screenRows);
+    screen.setCursorVisible(false);
+    blankRow(screen, 24);
+
+    s.timeLeftText = numberText(static_cast<std::int64_t>(std::floor((s.sessionEnd - clockSeconds(s)) / 60.0)));
+    const Text title = s.programTitle + "  " + s.programVersion;
+    const auto titleColumn = static_cast<int>(std::floor((80.0 - static_cast<double>(title.size())) / 2.0 + 2.0));
+
+    screen.locate(24, 2);
+    screen.write("Baud:");
+    screen.padTo(7);
+    screen.write("(" + s.portBaudText + ")");
+    screen.padTo(18);
+    screen.write("COM#:");
+    screen.padTo(23);
+    screen.write(numberItem(s.comPort));
+    screen.padTo(titleColumn);
+    screen.write(title);
+    screen.padTo(64);
+    screen.write("TimeLeft:");
+    screen.write(s.timeLeftText + " ");
+    screen.newLine();
+
+    blankRow(screen, 25);
+    const Text node = numberText(s.nodeNumber);
+    const std::array<Placed, 8> bottomRow{{
+        {2, "User: "},
+        {7, "[********************]"},
+        {8, s.callerName},
+        {32, "Node#:"},
+        {38, node},
+        {43, "[F1]=TimeUp"},
+        {56, "[F2]=TimeDn"},
+        {70, "[F10]=BBS"},
+    }};
+    for (const Placed& item : bottomRow) {
+        screen.locate(25, item.column);
+        screen.write(item.text);
+    }
+    screen.locate(25, 80);
+    screen.write(" ");
+
+    screen.setWindow(2, 23);
+    screen.setColour(15, 0);
+    showLocal(s);
+}
+
+}  // namespace sky::terminal

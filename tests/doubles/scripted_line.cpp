@@ -1,0 +1,100 @@
+#include "doubles/scripted_line.hpp"
+
+#include <algorithm>
+
+namespace sky::testing {
+
+ScriptedLine::ScriptedLine(VirtualClock& clock) : clock_(clock) { clock_.watch(*this); }
+
+void ScriptedLine::arrive(std::int64_t atMs, std::string bytes) {
+    script_.push_back({atMs, std::move(bytes)});
+    std::stable_sort(script_.begin(), script_.end(), [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+}
+
+void ScriptedLine::collectArrived() {
+    const std::int64_t now = clock_.elapsed();
+    auto it = script_.begin();
+    for (; it != script_.end() && it->at <= now; ++it) {
+        received_.insert(received_.end(), it->bytes.begin(), it->bytes.end());
+    }
+    script_.erase(script_.begin(), it);
+}
+
+void ScriptedLine::send(std::string_view bytes) {
+    if (!carrier()) {
+        return;
+    }
+    if (carrierDropAfter_) {
+        const std::size_t room = *carrierDropAfter_ > sent_.size() ? *carrierDropAfter_ - sent_.size() : 0;
+        bytes = bytes.substr(0, std::min(room, bytes.size()));
+    }
+    sent_.append(bytes);
+}
+
+bool ScriptedLine::carrier() {
+    if (carrierDropAt_ && clock_.elapsed() >= *carrierDropAt_) {
+        return false;
+    }
+    return !(carrierDropAfter_ && sent_.size() >= *carrierDropAfter_);
+}
+
+bool ScriptedLine::dataWaiting() {
+    collectArrived();
+    return !received_.empty();
+}
+
+std::uint8_t ScriptedLine::readByte() {
+    collectArrived();
+    if (received_.empty()) {
+        return 0;
+    }
+    const std::uint8_t byte = received_.front();
+    received_.pop_front();
+    return byte;
+}
+
+void ScriptedLine::flushInput() {
+    collectArrived();
+    received_.clear();
+}
+
+std::optional<std::int64_t> ScriptedLine::nextEventAfter(std::int64_t now) const {
+    std::optional<std::int64_t> next;
+    for (const Arrival& arrival : script_) {
+        if (arrival.at > now) {
+            next = arrival.at;
+            break;
+        }
+    }
+    if (carrierDropAt_ && *carrierDropAt_ > now && (!next || *carrierDropAt_ < *next)) {
+        next = carrierDropAt_;
+    }
+    return next;
+}
+
+namespace {
+
+// The kit owns what it opens; the test keeps the real line.
+class BorrowedLine : public terminal::Line {
+public:
+    explicit BorrowedLine(ScriptedLine& line) : line_(line) {}
+    void send(std::string_view bytes) override { line_.send(bytes); }
+    void flush() override { line_.flush(); }
+    bool carrier() override { return line_.carrier(); }
+    bool dataWaiting() override { return line_.dataWaiting(); }
+    std::uint8_t readByte() override { return line_.readByte(); }
+    void flushInput() override { line_.flushInput(); }
+    void close() override { line_.close(); }
+
+private:
+    ScriptedLine& line_;
+};
+
+}  // namespace
+
+std::unique_ptr<terminal::Line> ScriptedOpener::open(const terminal::LineSettings& settings) {
+    requests_.push_back(settings);
+    return std::make_unique<BorrowedLine>(line_);
+}
+
+}  // namespace sky::testing

@@ -1,0 +1,71 @@
+// The caller's side of the line, scripted: bytes that arrive at given times,
+// a carrier that drops at a chosen time or after so many bytes sent, and
+// every byte the door sent, captured in order.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doubles/virtual_clock.hpp"
+#include "terminal/devices.hpp"
+
+namespace sky::testing {
+
+class ScriptedLine : public terminal::Line, public ScheduledEvents {
+public:
+    explicit ScriptedLine(VirtualClock& clock);
+
+    // The caller types `bytes`, arriving `atMs` milliseconds after the start.
+    void arrive(std::int64_t atMs, std::string bytes);
+    void dropCarrierAt(std::int64_t atMs) { carrierDropAt_ = atMs; }
+    void dropCarrierAfterSending(std::size_t bytes) { carrierDropAfter_ = bytes; }
+
+    const std::string& sent() const { return sent_; }
+    bool closed() const { return closed_; }
+    int flushes() const { return flushes_; }
+
+    void send(std::string_view bytes) override;
+    void flush() override { ++flushes_; }
+    bool carrier() override;
+    bool dataWaiting() override;
+    std::uint8_t readByte() override;
+    void flushInput() override;
+    void close() override { closed_ = true; }
+
+    std::optional<std::int64_t> nextEventAfter(std::int64_t now) const override;
+
+private:
+    struct Arrival {
+        std::int64_t at;
+        std::string bytes;
+    };
+    void collectArrived();
+
+    VirtualClock& clock_;
+    std::vector<Arrival> script_;
+    std::deque<std::uint8_t> received_;
+    std::string sent_;
+    std::optional<std::int64_t> carrierDropAt_;
+    std::optional<std::size_t> carrierDropAfter_;
+    bool closed_ = false;
+    int flushes_ = 0;
+};
+
+// Hands the door the scripted line (keeping ownership with the test) and
+// remembers how it was asked to open it.
+class ScriptedOpener : public terminal::LineOpener {
+public:
+    explicit ScriptedOpener(ScriptedLine& line) : line_(line) {}
+    std::unique_ptr<terminal::Line> open(const terminal::LineSettings& settings) override;
+    const std::vector<terminal::LineSettings>& requests() const { return requests_; }
+
+private:
+    ScriptedLine& line_;
+    std::vector<terminal::LineSettings> requests_;
+};
+
+}  // namespace sky::testing

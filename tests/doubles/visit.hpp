@@ -1,0 +1,73 @@
+// A whole visit in-process: a scratch node directory to run in, the scripted
+// devices, and builders for the host's drop file and the sysop's
+// configuration.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "doubles/scripted_console.hpp"
+#include "doubles/scripted_line.hpp"
+#include "doubles/virtual_clock.hpp"
+#include "frame/session.hpp"
+#include "releases/release.hpp"
+
+namespace sky::testing {
+
+// A temporary directory that is the current directory while it lives.
+class NodeDirectory {
+public:
+    NodeDirectory();
+    ~NodeDirectory();
+    NodeDirectory(const NodeDirectory&) = delete;
+    NodeDirectory& operator=(const NodeDirectory&) = delete;
+
+    void write(const std::string& name, const std::string& contents) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// The fourteen lines of INFO.<node>, ready to edit.
+struct DropFile {
+    std::array<std::string, 14> lines{"7",        "3",     "NO RIP", "FAIRY NO", "30", "Bram",   "JOHN",
+                                      "SMITH",    "1",     "38400",  "38400",    "",   "ONLINE", "NORMAL"};
+    std::string text() const;  // CR LF after every line
+};
+
+// The ten lines of SKYHOL.DEF.
+struct Configuration {
+    std::array<std::string, 10> lines{"C:\\LORD\\", "", "TEST BBS", "Jane", "Doe", "YES", "NO", "", "", "10"};
+    std::string text() const;
+};
+
+
+class Visit {
+public:
+    Visit();
+    explicit Visit(terminal::WallTime start);
+
+    // Runs the door to its end and returns its exit status.
+    int run(const std::string& commandTail = "1", const releases::Release& release = releases::release057());
+    sky::Devices devices() { return {opener, console, clock, random}; }
+
+    VirtualClock clock;
+    ScriptedLine line{clock};
+    ScriptedOpener opener{line};
+    ScriptedConsole console{clock};
+    ScriptedRandom random;
+};
+
+// A session of its own for testing single operations, its line open as COM1
+// with the carrier watched.
+class TestSession : public Visit {
+public:
+    explicit TestSession(const releases::Release& release = releases::release057());
+    Session s;
+};
+
+}  // namespace sky::testing

@@ -12,6 +12,14 @@ void ScriptedConsole::press(std::int64_t atMs, terminal::LocalKey key) {
 }
 
 std::optional<terminal::LocalKey> ScriptedConsole::readKey() {
+    ++looks_;
+    for (auto it = byLook_.begin(); it != byLook_.end(); ++it) {
+        if (it->look <= looks_) {
+            const terminal::LocalKey key = it->key;
+            byLook_.erase(it);
+            return key;
+        }
+    }
     if (script_.empty() || script_.front().at > clock_.elapsed()) {
         return std::nullopt;
     }

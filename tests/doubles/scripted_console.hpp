@@ -21,6 +21,9 @@ public:
     void pressByte(std::int64_t atMs, char byte) {
         press(atMs, {terminal::KeyKind::Byte, static_cast<std::uint8_t>(byte)});
     }
+    // A key that turns up at the door's n-th look at the keyboard (1-based):
+    // lands in the middle of output, where virtual time stands still.
+    void pressAtLook(int look, terminal::LocalKey key) { byLook_.push_back({look, key}); }
     void closeAt(std::int64_t atMs) { closeAt_ = atMs; }
 
     int bells() const { return bells_; }
@@ -41,6 +44,12 @@ private:
     };
     VirtualClock& clock_;
     std::vector<Press> script_;
+    struct LookPress {
+        int look;
+        terminal::LocalKey key;
+    };
+    std::vector<LookPress> byLook_;
+    int looks_ = 0;
     std::optional<std::int64_t> closeAt_;
     terminal::Screen shown_;
     int bells_ = 0;

@@ -29,6 +29,7 @@ void ScriptedLine::send(std::string_view bytes) {
         bytes = bytes.substr(0, std::min(room, bytes.size()));
     }
     sent_.append(bytes);
+    sends_.push_back(bytes.size());
 }
 
 bool ScriptedLine::carrier() {

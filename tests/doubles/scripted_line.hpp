@@ -25,6 +25,8 @@ public:
     void dropCarrierAfterSending(std::size_t bytes) { carrierDropAfter_ = bytes; }
 
     const std::string& sent() const { return sent_; }
+    // The size of each send, in order: shows how output was chunked.
+    const std::vector<std::size_t>& sends() const { return sends_; }
     bool closed() const { return closed_; }
     int flushes() const { return flushes_; }
 
@@ -49,6 +51,7 @@ private:
     std::vector<Arrival> script_;
     std::deque<std::uint8_t> received_;
     std::string sent_;
+    std::vector<std::size_t> sends_;
     std::optional<std::int64_t> carrierDropAt_;
     std::optional<std::size_t> carrierDropAfter_;
     bool closed_ = false;

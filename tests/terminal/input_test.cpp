@@ -1,0 +1,193 @@
+#include "terminal/input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <vector>
+
+#include "doubles/visit.hpp"
+#include "terminal/endings.hpp"
+
+namespace sky::terminal {
+namespace {
+
+using testing::TestSession;
+
+const std::string esc = "\x1b";
+
+void mainMenuRead(Session& s) { readInput(s, 1, 1, 1, "(I,J,V,S,R) ", 8, 0, 0, 0); }
+
+TEST(ReadInput, MainMenuPromptThenOneKeyAsTypedWithoutEcho) {
+    TestSession t;
+    t.line.arrive(1500, "j");
+    mainMenuRead(t.s);
+    EXPECT_EQ(t.s.inputText, "j");
+    EXPECT_EQ(t.line.sent(), esc + "[1;30;40m(I,J,V,S,R) \r\n");
+}
+
+TEST(ReadInput, KeysAndTheirEndings) {
+    struct Case {
+        const char* name;
+        std::int16_t maxKeys;
+        std::string typed;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"one key ends without ENTER", 1, "x", "x"},
+        {"ENTER alone is empty", 1, "\r", ""},
+        {"backspace alone is empty", 1, "\b", ""},
+        {"no limit: only ENTER ends", 0, "ab", "ab"},
+        {"backspace removes nothing", 0, "ab\bc", "abc"},
+        {"two keys", 2, "xy", "xy"},
+    };
+    for (const Case& c : cases) {
+        TestSession t;
+        std::int64_t at = 1000;
+        for (const char byte : c.typed) {
+            t.line.arrive(at += 1000, std::string(1, byte));
+        }
+        t.line.arrive(at + 1000, "\r");
+        readInput(t.s, c.maxKeys, 5, 0, "", 15, 0, 0, 0);
+        EXPECT_EQ(t.s.inputText, c.answer) << c.name;
+    }
+}
+
+TEST(ReadInput, OnlyTheLastOfBytesArrivingTogetherCounts) {
+    TestSession t;
+    t.line.arrive(2000, "xyz");
+    readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0);
+    EXPECT_EQ(t.s.inputText, "z");
+}
+
+TEST(ReadInput, BytesWaitingBeforeThePromptAreDiscarded) {
+    TestSession t;
+    t.line.arrive(0, "q");
+    t.line.arrive(3000, "k");
+    readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0);
+    EXPECT_EQ(t.s.inputText, "k");
+}
+
+TEST(ReadInput, ALocalKeyComesBeforeAWaitingRemoteByte) {
+    TestSession t;
+    t.line.arrive(2000, "R");
+    t.console.pressByte(2000, 'L');
+    readInput(t.s, 2, 1, 0, "", 15, 0, 0, 0);
+    EXPECT_EQ(t.s.inputText, "LR");
+}
+
+TEST(ReadInput, EchoSendsEachKeyAndShowsItLocally) {
+    TestSession t;
+    t.line.arrive(1000, "4");
+    t.line.arrive(2000, "2");
+    t.line.arrive(3000, "\r");
+    readInput(t.s, 0, 180, 0, "What is your guess?  ", 15, 0, 0, 1);
+    EXPECT_EQ(t.s.inputText, "42");
+    EXPECT_EQ(t.line.sent(), esc + "[1;37;40mWhat is your guess?  42");
+    EXPECT_EQ(t.s.screen.rowText(1).substr(0, 23), "What is your guess?  42");
+}
+
+TEST(ReadInput, WaitingBlocksOncePerSecondInsteadOfSpinning) {
+    TestSession t;
+    t.line.arrive(30'000, "x");
+    readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0);
+    EXPECT_LE(t.clock.sleeps(), 32);
+}
+
+TEST(IdleLimit, MainMenuMinuteRunsOutWithItsTextsThenTheOrderlyExit) {
+    TestSession t;
+    EXPECT_THROW(mainMenuRead(t.s), ReturnRequested);
+    const std::string prompt = esc + "[1;30;40m(I,J,V,S,R) \r\n";
+    EXPECT_EQ(t.line.sent(), prompt + esc + "[1;37;40m\a\r\n" + esc + "[1;37;40m\r\n" + esc +
+                                 "[1;35;40mNO INPUT in  1 minute(s).... RETURNING to LORD\r\n" + esc +
+                                 "[1;33;40mWake up TURDBRAIN!\r\n");
+    // A minute from the prompt, then the three-second pause.
+    EXPECT_GE(t.clock.elapsed(), 63'000);
+    EXPECT_LT(t.clock.elapsed(), 65'000);
+}
+
+TEST(IdleLimit, TypingDoesNotExtendIt) {
+    TestSession t;
+    for (std::int64_t at = 10'000; at < 200'000; at += 10'000) {
+        t.line.arrive(at, "1");
+    }
+    EXPECT_THROW(readInput(t.s, 0, 1, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_LT(t.clock.elapsed(), 65'000);
+}
+
+std::vector<int> warningFigures(const std::string& sent) {
+    static const std::regex warning(R"(\*\* You have +(-?\d+) minutes remaining! \*\*)");
+    std::vector<int> figures;
+    for (auto it = std::sregex_iterator(sent.begin(), sent.end(), warning); it != std::sregex_iterator(); ++it) {
+        figures.push_back(std::stoi((*it)[1]));
+    }
+    return figures;
+}
+
+TEST(TimeLimit, WarnsThreeTwoOneZeroThenEndsTheVisit) {
+    TestSession t;
+    t.s.sessionEnd = 10 * 3600 + 240;  // four minutes from the start
+    EXPECT_THROW(readInput(t.s, 0, 60, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_EQ(warningFigures(t.line.sent()), (std::vector<int>{3, 2, 1, 0}));
+    const std::string sent = t.line.sent();
+    EXPECT_NE(sent.find(esc + "[1;37;40m\a" + esc + "[1;33;40m** You have  3 minutes remaining! **\r\n"),
+              std::string::npos);
+    EXPECT_NE(sent.find(esc + "[1;37;40m\a" + esc + "[1;31;40m*** TIME LIMIT EXCEEDED! ***\r\n"), std::string::npos);
+    // The notice at the deadline, then two seconds.
+    EXPECT_GE(t.clock.elapsed(), 242'000);
+    EXPECT_LT(t.clock.elapsed(), 244'000);
+}
+
+TEST(TimeLimit, MinutesThatAreNotANumberEndTheVisitAtTheFirstPoll) {
+    TestSession t;
+    t.s.sessionEnd = 10 * 3600 - 60;
+    EXPECT_THROW(readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_EQ(warningFigures(t.line.sent()), (std::vector<int>{0}));
+    EXPECT_LT(t.clock.elapsed(), 3000);
+}
+
+TEST(TimeLimit, TheStatusFigureIsRefreshedInPlace) {
+    TestSession t;
+    t.s.screen.setWindow(2, 23);
+    t.s.screen.locate(5, 7);
+    checkTimeLeft(t.s);
+    EXPECT_EQ(t.s.timeLeftText, " 29");
+    EXPECT_EQ(t.s.screen.rowText(24).substr(72, 4), " 29 ");
+    EXPECT_EQ(t.s.screen.cell(24, 73).attr, attribute(0, 15));
+    EXPECT_EQ(t.s.screen.cursorRow(), 5);
+    EXPECT_EQ(t.s.screen.cursorColumn(), 7);
+    EXPECT_EQ(t.s.screen.colour(), attribute(14, 0));
+    EXPECT_EQ(t.s.screen.windowTop(), 1);
+    EXPECT_EQ(t.line.sent(), "");
+}
+
+TEST(TimeLimit, CarriesOverMidnight) {
+    testing::Visit v(testing::VirtualClock::at(23, 59, 0));
+    Session s(releases::release057(), v.devices());
+    s.sessionEnd = 23 * 3600 + 59 * 60 + 600;  // ten minutes on, past midnight
+    s.bell = "\a";
+    v.line.arrive(300'000, "x");
+    std::int16_t irq = 0;
+    s.kit.openComm(v.opener, 1, irq, 0, 0, 0, 3, 0);
+    readInput(s, 1, 10, 0, "", 15, 0, 0, 0);
+    EXPECT_EQ(s.inputText, "x");
+    EXPECT_EQ(s.timeLeftText, " 5");
+    EXPECT_THROW(readInput(s, 1, 1, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_LT(v.clock.elapsed(), 370'000);
+}
+
+TEST(PauseForEnter, ShowsItsPromptAndWaitsForAZeroValuedLine) {
+    TestSession t;
+    std::int64_t at = 0;
+    for (const char key : std::string("12\rabc\r")) {
+        t.line.arrive(at += 1000, std::string(1, key));
+    }
+    pauseForEnter(t.s);
+    EXPECT_EQ(t.s.inputText, "");
+    EXPECT_GE(t.clock.elapsed(), 7000);
+    const std::string prompt = esc + "[1;33;40m \r\n" + esc + "[0;32;40m\xB0\xB1\xB2\xDB Press" + esc +
+                               "[1;37;40m ENTER " + esc + "[0;32;40m\xDB\xB2\xB1\xB0";
+    EXPECT_EQ(t.line.sent(), prompt + esc + "[1;37;40m" + esc + "[1;37;40m" + esc + "[1;37;40m\r\n");
+}
+
+}  // namespace
+}  // namespace sky::terminal

@@ -1,0 +1,3 @@
+#include "door_main.hpp"
+
+int main(int argc, char** argv) { return sky::doorMain(sky::releases::release057(), argc, argv); }

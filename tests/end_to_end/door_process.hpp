@@ -1,0 +1,42 @@
+// The real door program as a child process, its standard input and output
+// being the caller's connection: write keys, wait for bytes, end it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace sky::testing {
+
+class DoorProcess {
+public:
+    DoorProcess(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory);
+    ~DoorProcess();
+    DoorProcess(const DoorProcess&) = delete;
+    DoorProcess& operator=(const DoorProcess&) = delete;
+
+    // Reads the door's output until it holds `text`; false when the door
+    // ended or `patience` ran out first.
+    bool waitFor(const std::string& text, std::chrono::seconds patience = std::chrono::seconds(20));
+    void type(const std::string& keys);
+    // The caller hangs up: his side of the connection is closed.
+    void hangUp();
+    void signal(int number);
+    // The exit status, or -1 if it did not end within `patience`.
+    int wait(std::chrono::seconds patience = std::chrono::seconds(20));
+
+    const std::string& output() const { return output_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    bool readSome(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int toDoor_ = -1;
+    int fromDoor_ = -1;
+    std::string output_;
+};
+
+}  // namespace sky::testing

@@ -1,0 +1,87 @@
+// The real program, started as a BBS starts a door: the caller on standard
+// input and output, no controlling terminal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "doubles/visit.hpp"
+#include "end_to_end/door_process.hpp"
+
+namespace sky::testing {
+namespace {
+
+const std::string esc = "\x1b";
+const std::string menuPrompt = esc + "[1;30;40m(I,J,V,S,R) \r\n";
+const std::string morePrompt = " MORE " + esc + "[0;32;40m>" + esc + "[1;37;40m";
+
+struct DoorProcessTest : ::testing::Test {
+    NodeDirectory dir;
+    DropFile drop;
+    void SetUp() override {
+        drop.lines[11] = "FOSSIL";
+        dir.write("INFO.1", drop.text());
+        dir.write("SKYHOL.DEF", Configuration{}.text());
+        dir.write("INTRO1.ANS", "\x1b[2JHELLO\r\n");
+    }
+    DoorProcess start(std::vector<std::string> arguments = {"1"}) {
+        return DoorProcess(SKY_DOOR_PROGRAM, arguments, dir.path());
+    }
+};
+
+TEST_F(DoorProcessTest, AVisitOverStandardInputAndOutput) {
+    DoorProcess door = start();
+    ASSERT_TRUE(door.waitFor(morePrompt));
+    EXPECT_EQ(door.output().substr(0, 11), "\x1b[2JHELLO\r\n");
+    door.type(" ");
+    ASSERT_TRUE(door.waitFor(menuPrompt));
+    EXPECT_NE(door.output().find(esc + "[0;35;40mOTHER PLACES " + esc + "[1;32;40m....................\r\n"),
+              std::string::npos);
+    door.type("R");
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_NE(door.output().find("Y'ALL COME BACK SOON NOW!......\r\n"), std::string::npos);
+    // Only what the caller is meant to see: the local view went nowhere.
+    EXPECT_EQ(door.output().find("SKYHOL.DEF"), std::string::npos);
+
+    // Thirty minutes less the one held back, and the start-up's seconds.
+    DropFile back = drop;
+    back.lines[4] = "28";
+    DropFile slower = drop;
+    slower.lines[4] = "27";
+    const std::string written = dir.read("INFO.1");
+    EXPECT_TRUE(written == back.text() || written == slower.text()) << written;
+    const std::string log = dir.read("NODE1.LOG");
+    EXPECT_NE(log.find("USER BAUD : FOSSIL ACTIVE\r\n"), std::string::npos);
+    EXPECT_NE(log.find("     USER : JOHN SMITH exited SKYHOLLOW IGM on "), std::string::npos);
+}
+
+TEST_F(DoorProcessTest, ClosingTheCallersSideIsLossOfCarrier) {
+    DoorProcess door = start();
+    ASSERT_TRUE(door.waitFor(morePrompt));
+    door.type(" ");
+    ASSERT_TRUE(door.waitFor(menuPrompt));
+    door.hangUp();
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(dir.read("INFO.1"), drop.text());
+    const std::string log = dir.read("NODE1.LOG");
+    EXPECT_NE(log.find("LOSS OF CARRIER...NODE:1 -> User : JOHN SMITH / "), std::string::npos);
+    EXPECT_EQ(log.find("exited"), std::string::npos);
+}
+
+TEST_F(DoorProcessTest, TheBbsShuttingTheNodeDownEndsTheVisitTheSameWay) {
+    DoorProcess door = start();
+    ASSERT_TRUE(door.waitFor(morePrompt));
+    door.signal(SIGTERM);
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(dir.read("INFO.1"), drop.text());
+    EXPECT_NE(dir.read("NODE1.LOG").find("LOSS OF CARRIER...NODE:1"), std::string::npos);
+}
+
+TEST_F(DoorProcessTest, AnEmptyCommandLineIsRefusedQuietly) {
+    DoorProcess door = start({});
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(door.output(), "");
+    EXPECT_FALSE(dir.exists("NODE1.LOG"));
+}
+
+}  // namespace
+}  // namespace sky::testing

@@ -1,3 +1,5 @@
 #include "door_main.hpp"
 
-int main(int argc, char** argv) { return sky::doorMain(sky::releases::release057(), argc, argv); }
+int main(int argc, char** argv) {
+    return sky::doorMain(sky::releases::release057(), argc, argv);
+}

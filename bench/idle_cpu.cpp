@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
     const auto node = std::filesystem::temp_directory_path() / ("skyhol-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(node);
-    write(node / "INFO.1", "7\r\n3\r\nNO RIP\r\nFAIRY NO\r\n30\r\nBram\r\nJOHN\r\nSMITH\r\n1\r\n38400\r\n38400\r\n"
-                           "FOSSIL\r\nONLINE\r\nNORMAL\r\n");
+    write(node / "INFO.1",
+          "7\r\n3\r\nNO RIP\r\nFAIRY NO\r\n30\r\nBram\r\nJOHN\r\nSMITH\r\n1\r\n38400\r\n38400\r\n"
+          "FOSSIL\r\nONLINE\r\nNORMAL\r\n");
     write(node / "SKYHOL.DEF", "\r\n\r\nBENCH BBS\r\nJane\r\nDoe\r\nNO\r\nNO\r\n\r\n\r\n10\r\n");
     write(node / "INTRO1.ANS", "\x1b[2JBENCH\r\n");
 
@@ -67,9 +68,12 @@ int main(int argc, char** argv) {
                 const auto start = std::chrono::steady_clock::now();
                 std::this_thread::sleep_for(std::chrono::seconds(seconds));
                 const long used = cpuTicks(door.pid()) - before;
-                const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                const double share = 100.0 * static_cast<double>(used) / static_cast<double>(ticksPerSecond) / wall;
-                std::fprintf(stdout, "waiting at the main menu for %.1f s: %.2f%% of one core (%ld ticks of %ld/s)\n",
+                const double wall =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                const double share =
+                    100.0 * static_cast<double>(used) / static_cast<double>(ticksPerSecond) / wall;
+                std::fprintf(stdout,
+                             "waiting at the main menu for %.1f s: %.2f%% of one core (%ld ticks of %ld/s)\n",
                              wall, share, used, ticksPerSecond);
                 door.type("R");
                 status = door.wait() == 0 && share < 1.0 ? 0 : 1;

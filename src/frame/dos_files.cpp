@@ -46,6 +46,8 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    // Hands the descriptor over to whoever closes it from now on.
+    void release() { fd_ = -1; }
     // Closing can report a late write error; it counts.
     void close() {
         const int fd = fd_;
@@ -58,6 +60,23 @@ public:
 private:
     int fd_;
 };
+
+// Only ordinary files are the door's: a directory, a FIFO or a device would
+// fail oddly or never end.
+[[noreturn]] void refuseSpecialFile() {
+    throw terminal::ProgramError{errorCodeFor(EISDIR), 0};
+}
+
+struct stat regularFile(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failWithErrno(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refuseSpecialFile();
+    }
+    return info;
+}
 
 int openOrFail(const std::string& path, int flags, mode_t mode = 0666) {
     int fd = -1;
@@ -114,49 +133,46 @@ std::string resolveName(std::string_view path) {
 
 int errorCodeFor(int errnoValue) {
     switch (errnoValue) {
-    case ENOENT:
-        return 53;  // File not found
-    case EIO:
-    case ENXIO:
-        return 57;  // Device I/O error
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-        return 64;  // Bad file name
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        return 70;  // Permission denied
-    case ENOSPC:
-    case EDQUOT:
-        return 61;  // Disk full
-    case ENOTDIR:
-    case ELOOP:
-        return 76;  // Path not found
-    default:
-        return 75;  // Path/file access error
+        case ENOENT:
+            return 53;  // File not found
+        case EIO:
+        case ENXIO:
+            return 57;  // Device I/O error
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ:
+            return 64;  // Bad file name
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return 70;  // Permission denied
+        case ENOSPC:
+        case EDQUOT:
+            return 61;  // Disk full
+        case ENOTDIR:
+        case ELOOP:
+            return 76;  // Path not found
+        default:
+            return 75;  // Path/file access error
     }
 }
 
-void failWithErrno(int errnoValue) { throw terminal::ProgramError{errorCodeFor(errnoValue), 0}; }
+void failWithErrno(int errnoValue) {
+    throw terminal::ProgramError{errorCodeFor(errnoValue), 0};
+}
 
 TextReader::TextReader(std::string_view path) : file_(nullptr) {
     checkName(path);
     const std::string name = resolveName(path);
     // Not blocking on a FIFO, and only regular files: a device never ends.
-    const int fd = openOrFail(name, O_RDONLY | O_NONBLOCK);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw terminal::ProgramError{errorCodeFor(EISDIR), 0};
-    }
-    file_ = ::fdopen(fd, "rb");
+    Descriptor fd(openOrFail(name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    regularFile(fd.get());
+    file_ = ::fdopen(fd.get(), "rb");
     if (file_ == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        failWithErrno(error);
+        failWithErrno(errno);
     }
+    fd.release();
 }
 
 TextReader::~TextReader() {
@@ -204,16 +220,15 @@ std::string TextReader::nextLine() {
 
 RawReader::RawReader(std::string_view path) : fd_(-1), length_(0) {
     checkName(path);
-    fd_ = openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd_);
-        throw terminal::ProgramError{errorCodeFor(EISDIR), 0};
-    }
-    length_ = static_cast<std::int64_t>(info.st_size);
+    Descriptor fd(openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    length_ = static_cast<std::int64_t>(regularFile(fd.get()).st_size);
+    fd_ = fd.get();
+    fd.release();
 }
 
-RawReader::~RawReader() { ::close(fd_); }
+RawReader::~RawReader() {
+    ::close(fd_);
+}
 
 std::string_view RawReader::read(char* buffer, std::size_t size) {
     std::size_t got = 0;
@@ -235,7 +250,19 @@ std::string_view RawReader::read(char* buffer, std::size_t size) {
 
 void appendBlock(std::string_view path, std::string_view block) {
     checkName(path);
-    Descriptor fd(openOrFail(resolveName(path), O_WRONLY | O_APPEND | O_CREAT));
+    const std::string name = resolveName(path);
+    int raw = -1;
+    // Without O_NONBLOCK a FIFO with no reader would block here for good.
+    do {
+        raw = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno == ENXIO) {
+        refuseSpecialFile();
+    } else if (raw < 0) {
+        failWithErrno(errno);
+    }
+    Descriptor fd(raw);
+    regularFile(fd.get());
     while (::flock(fd.get(), LOCK_EX) != 0) {
         if (errno != EINTR) {
             failWithErrno(errno);
@@ -249,6 +276,11 @@ void appendBlock(std::string_view path, std::string_view block) {
 void replaceFile(std::string_view path, std::string_view contents) {
     checkName(path);
     const std::string name = resolveName(path);
+    struct stat existing {};
+    const bool exists = ::stat(name.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        refuseSpecialFile();
+    }
     const auto slash = name.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     std::string temporary = directory + ".skyhol-XXXXXX";
@@ -258,9 +290,7 @@ void replaceFile(std::string_view path, std::string_view contents) {
     }
     Descriptor fd(raw);
     try {
-        struct stat info {};
-        const mode_t mode = ::stat(name.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-        ::fchmod(fd.get(), mode);
+        ::fchmod(fd.get(), exists ? (existing.st_mode & 07777) : 0644);
         writeAll(fd.get(), contents);
         if (::fsync(fd.get()) != 0 && errno != EINVAL) {
             failWithErrno(errno);
@@ -289,11 +319,7 @@ std::int64_t openAndMeasure(std::string_view path) {
         failWithErrno(errno);
     }
     Descriptor file(fd);
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        failWithErrno(errno);
-    }
-    return S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+    return static_cast<std::int64_t>(regularFile(file.get()).st_size);
 }
 
 void removeFile(std::string_view path) {

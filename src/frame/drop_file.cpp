@@ -53,22 +53,20 @@ void showFound(Session& s, const Text& name) {
     localLine(s, "Reading " + name, 11);
 }
 
-// Items split the way comma-separated values are read.
-Text nextItem(std::string_view& line) {
+// The next item of a line, read the way comma-separated values are. True
+// when a comma ended it: another item follows, even an empty one.
+bool nextItem(std::string_view& line, Text& item) {
     line = trimLeft(line);
-    Text item;
     if (!line.empty() && line.front() == '"') {
         const auto close = line.find('"', 1);
         item = Text(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
         line = close == std::string_view::npos ? std::string_view{} : line.substr(close + 1);
-        const auto comma = line.find(',');
-        line = comma == std::string_view::npos ? std::string_view{} : line.substr(comma + 1);
-        return item;
+    } else {
+        item = Text(line.substr(0, line.find(',')));
     }
     const auto comma = line.find(',');
-    item = Text(line.substr(0, comma));
     line = comma == std::string_view::npos ? std::string_view{} : line.substr(comma + 1);
-    return item;
+    return comma != std::string_view::npos;
 }
 
 void showIntegrity(Session& s, const Text& name) {
@@ -79,11 +77,13 @@ void showIntegrity(Session& s, const Text& name) {
     Text line;
     while (reader.readLine(line)) {
         std::string_view rest = line;
-        do {
+        Text item;
+        for (bool more = true; more;) {
             addTo(count, 1);
+            more = nextItem(rest, item);
             localText(s, "LINE  " + numberText(count) + "  ");
-            localLine(s, nextItem(rest));
-        } while (!rest.empty());
+            localLine(s, item);
+        }
     }
     localLine(s, "Number of LINES found in INFO.X : " + numberText(count));
     terminal::waitSeconds(s, 3);
@@ -120,16 +120,19 @@ void reportMissing(Session& s, const Text& name) {
 
 }  // namespace
 
-Text dropFileName(const Session& s) { return "INFO." + digits(s.nodeNumber); }
+Text dropFileName(const Session& s) {
+    return "INFO." + digits(s.nodeNumber);
+}
 
 void readDropFile(Session& s) {
     const Text name = dropFileName(s);
     if (!fileExists(s, name)) {
         reportMissing(s, name);
-        appendLines(errorLogPath(s), {"", s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
-                                              " -> " + " / " + terminal::dateText(s) + " at " +
-                                              terminal::timeText(s),
-                                      hyphens(66)});
+        appendLines(errorLogPath(s),
+                    {"",
+                     s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " + " / " +
+                         terminal::dateText(s) + " at " + terminal::timeText(s),
+                     hyphens(66)});
     }
     localLine(s, "");
     showFound(s, name);
@@ -160,10 +163,11 @@ void returnToHost(Session& s) {
     const Text name = dropFileName(s);
     if (!fileExists(s, name)) {
         reportMissing(s, name);
-        appendLines(errorLogPath(s), {"",
-                                      s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
-                                          "Can NOT update NODE.x INFO",
-                                      " / " + terminal::dateText(s) + " at " + terminal::timeText(s), hyphens(66)});
+        appendLines(errorLogPath(s),
+                    {"",
+                     s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
+                         "Can NOT update NODE.x INFO",
+                     " / " + terminal::dateText(s) + " at " + terminal::timeText(s), hyphens(66)});
     }
     localLine(s, "");
     Text contents;

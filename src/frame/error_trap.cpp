@@ -47,10 +47,11 @@ void onProgramError(Session& s, int code, int location) {
     show(s, "Error " + numberText(code) + " in line " + numberText(location), 13);
     const std::string_view description = errorDescription(code);
     try {
-        appendLines(nodeLogPath(s), {"",
-                                     s.programTitle + " ERROR" + numberItem(code) + " at line" + numberItem(location) +
-                                         "on " + terminal::dateText(s) + " at " + terminal::timeText(s),
-                                     "ERROR -----> " + Text(description), hyphens(65)});
+        appendLines(nodeLogPath(s),
+                    {"",
+                     s.programTitle + " ERROR" + numberItem(code) + " at line" + numberItem(location) +
+                         "on " + terminal::dateText(s) + " at " + terminal::timeText(s),
+                     "ERROR -----> " + Text(description), hyphens(65)});
     } catch (const terminal::ProgramError&) {
         throw terminal::ProgramEnded{};  // the trap itself failed: end at once
     }

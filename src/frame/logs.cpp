@@ -15,13 +15,21 @@ namespace sky::frame {
 using terminal::dateText;
 using terminal::timeText;
 
-Text nodeLogPath(const Session& s) { return s.gameDirectory + "NODE" + digits(s.nodeNumber) + ".LOG"; }
+Text nodeLogPath(const Session& s) {
+    return s.gameDirectory + "NODE" + digits(s.nodeNumber) + ".LOG";
+}
 
-Text errorLogPath(const Session& s) { return s.gameDirectory + "SKYHOL.ERR"; }
+Text errorLogPath(const Session& s) {
+    return s.gameDirectory + "SKYHOL.ERR";
+}
 
-Text sysopLogPath(const Session& s) { return s.gameDirectory + "SYSOP.LOG"; }
+Text sysopLogPath(const Session& s) {
+    return s.gameDirectory + "SYSOP.LOG";
+}
 
-Text hyphens(std::size_t count) { return Text(count, '-'); }
+Text hyphens(std::size_t count) {
+    return Text(count, '-');
+}
 
 void appendLines(std::string_view path, std::initializer_list<std::string_view> lines) {
     Text block;
@@ -49,9 +57,10 @@ void appendEntryBlock(Session& s) {
                                      "     PORT : FOSSIL ACTIVE", "      IRQ : FOSSIL ACTIVE", node});
         return;
     }
-    appendLines(nodeLogPath(s), {hyphens(66), "      BBS : " + s.boardName, user, "     TIME : " + time,
-                                 "USER BAUD : " + s.remoteBaudText + " bps", " BBS BAUD : " + s.portBaudText + " bps",
-                                 "     PORT : " + numberText(s.comPort), "      IRQ : " + numberText(s.irq), node});
+    appendLines(nodeLogPath(s),
+                {hyphens(66), "      BBS : " + s.boardName, user, "     TIME : " + time,
+                 "USER BAUD : " + s.remoteBaudText + " bps", " BBS BAUD : " + s.portBaudText + " bps",
+                 "     PORT : " + numberText(s.comPort), "      IRQ : " + numberText(s.irq), node});
 }
 
 }  // namespace
@@ -74,14 +83,15 @@ void writeEntryLog(Session& s) {
 }
 
 void appendExitBlock(Session& s) {
-    appendLines(nodeLogPath(s), {"     USER : " + s.callerName + " exited SKYHOLLOW IGM on " + dateText(s),
-                                 "     TIME : " + timeText(s), " TIMELEFT : " + s.timeLeftText, "", hyphens(73), ""});
+    appendLines(nodeLogPath(s),
+                {"     USER : " + s.callerName + " exited SKYHOLLOW IGM on " + dateText(s),
+                 "     TIME : " + timeText(s), " TIMELEFT : " + s.timeLeftText, "", hyphens(73), ""});
 }
 
 void appendCarrierLine(Session& s) {
-    appendLines(nodeLogPath(s), {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " + "User : " +
-                                 s.realFirstName + " " + s.realLastName + " / " + dateText(s) + " at " +
-                                 timeText(s)});
+    appendLines(nodeLogPath(s),
+                {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " + "User : " + s.realFirstName +
+                 " " + s.realLastName + " / " + dateText(s) + " at " + timeText(s)});
 }
 
 }  // namespace sky::frame

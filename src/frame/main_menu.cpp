@@ -23,9 +23,15 @@ struct MenuCall {
     std::int16_t lineEnd = 0;
 };
 
-constexpr MenuCall end(std::string_view text, std::int16_t colour) { return {MenuCall::Plain, text, colour, 1}; }
-constexpr MenuCall part(std::string_view text, std::int16_t colour) { return {MenuCall::Plain, text, colour, 0}; }
-constexpr MenuCall coded(std::string_view text) { return {MenuCall::Coded, text, 0, 1}; }
+constexpr MenuCall end(std::string_view text, std::int16_t colour) {
+    return {MenuCall::Plain, text, colour, 1};
+}
+constexpr MenuCall part(std::string_view text, std::int16_t colour) {
+    return {MenuCall::Plain, text, colour, 0};
+}
+constexpr MenuCall coded(std::string_view text) {
+    return {MenuCall::Coded, text, 0, 1};
+}
 constexpr MenuCall sysop(std::string_view text, std::int16_t colour, std::int16_t lineEnd) {
     return {MenuCall::SysopOnly, text, colour, lineEnd};
 }
@@ -43,11 +49,29 @@ constexpr std::array mainMenu{
     end("", 10),
     end("-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-", 10),
     end("", 10),
-    part("[", 2), part("I", 13), part("]nfo on ", 2), end("SKY HOLLOW", 10),
-    part("[", 2), part("J", 13), part("]ourney to ", 2), end("SKY HOLLOW", 10),
-    part("[", 2), part("V", 13), part("]", 2), part("ist with the ", 2), end("HIGH CHANCELLOR", 10),
-    part("[", 2), part("R", 13), part("]", 2), part("eturn to ", 2), end("OLD WORLD", 10),
-    sysop("[", 2, 0), sysop("S", 13, 0), sysop("]", 2, 0), sysop("ySop Menu ", 2, 0), sysop("* ", 13, 0),
+    part("[", 2),
+    part("I", 13),
+    part("]nfo on ", 2),
+    end("SKY HOLLOW", 10),
+    part("[", 2),
+    part("J", 13),
+    part("]ourney to ", 2),
+    end("SKY HOLLOW", 10),
+    part("[", 2),
+    part("V", 13),
+    part("]", 2),
+    part("ist with the ", 2),
+    end("HIGH CHANCELLOR", 10),
+    part("[", 2),
+    part("R", 13),
+    part("]", 2),
+    part("eturn to ", 2),
+    end("OLD WORLD", 10),
+    sysop("[", 2, 0),
+    sysop("S", 13, 0),
+    sysop("]", 2, 0),
+    sysop("ySop Menu ", 2, 0),
+    sysop("* ", 13, 0),
     sysop("SysOp FEATURE ON", 12, 1),
     end("", 2),
     part("OTHER WORLDS ", 5),
@@ -61,14 +85,10 @@ constexpr std::array sysopHeading{
 };
 
 constexpr std::array<std::string_view, 8> sysopOptions{
-    "`0S`2ySop `0O`2ptions",
-    "",
-    "`$[`!1`$] `%Screen `#TEST `01",
-    "`$[`!2`$] `%Screen `#TEST `02",
-    "`$[`!3`$] `%Color Codes  ",
-    "`$[`!4`$] `%Your STATS",
-    "`$[`!5`$] `8Not Used Yet ",
-    "",
+    "`0S`2ySop `0O`2ptions",         "",
+    "`$[`!1`$] `%Screen `#TEST `01", "`$[`!2`$] `%Screen `#TEST `02",
+    "`$[`!3`$] `%Color Codes  ",     "`$[`!4`$] `%Your STATS",
+    "`$[`!5`$] `8Not Used Yet ",     "",
 };
 
 constexpr std::array roadTexts{
@@ -110,7 +130,9 @@ void sysopMenu(Session& s) {
 
 }  // namespace
 
-bool callerIsSysop(const Session& s) { return s.sysopName == s.callerName; }
+bool callerIsSysop(const Session& s) {
+    return s.sysopName == s.callerName;
+}
 
 void mainLoop(Session& s) {
     for (;;) {

@@ -6,7 +6,9 @@ namespace sky {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 template <typename Int>
 Int roundSaturated(double value) {
@@ -53,17 +55,24 @@ double numericValue(std::string_view text) {
     return any ? sign * value : 0.0;
 }
 
-std::int16_t toInt16(double value) { return roundSaturated<std::int16_t>(value); }
-
-std::int32_t toInt32(double value) { return roundSaturated<std::int32_t>(value); }
-
-std::string digits(std::int64_t value) {
-    const auto magnitude = static_cast<std::uint64_t>(value);
-    return std::to_string(value < 0 ? 0 - magnitude : magnitude);
+std::int16_t toInt16(double value) {
+    return roundSaturated<std::int16_t>(value);
 }
 
-std::string numberText(std::int64_t value) { return (value < 0 ? "-" : " ") + digits(value); }
+std::int32_t toInt32(double value) {
+    return roundSaturated<std::int32_t>(value);
+}
 
-std::string numberItem(std::int64_t value) { return numberText(value) + " "; }
+std::string digits(std::int64_t value) {
+    return std::to_string(value);
+}
+
+std::string numberText(std::int64_t value) {
+    return value < 0 ? digits(value) : " " + digits(value);
+}
+
+std::string numberItem(std::int64_t value) {
+    return numberText(value) + " ";
+}
 
 }  // namespace sky

@@ -22,7 +22,7 @@ std::int32_t toInt32(double value);
 std::string numberText(std::int64_t value);
 // " 4 ": a number shown as an item of its own.
 std::string numberItem(std::int64_t value);
-// "4": the digits alone.
+// "4" for 4, "-4" for -4: the number text without its leading blank.
 std::string digits(std::int64_t value);
 
 template <typename Int>
@@ -36,10 +36,14 @@ Int saturate(std::int64_t value) {
     return static_cast<Int>(value);
 }
 
-// field += amount, held inside the field's range.
+// field += amount, held inside the field's range. An amount past 2^40
+// saturates any 32-bit field anyway; clamping it first keeps the sum exact.
 template <typename Int>
 void addTo(Int& field, std::int64_t amount) {
-    field = saturate<Int>(static_cast<std::int64_t>(field) + amount);
+    static_assert(sizeof(Int) <= sizeof(std::int32_t));
+    constexpr std::int64_t wide = std::int64_t{1} << 40;
+    const std::int64_t held = amount < -wide ? -wide : (amount > wide ? wide : amount);
+    field = saturate<Int>(static_cast<std::int64_t>(field) + held);
 }
 
 }  // namespace sky

@@ -39,21 +39,21 @@ void showBanner(Session& s) {
 
 void chooseInterruptLine(Session& s) {
     switch (s.comPort) {
-    case 0:
-        s.irq = 0;
-        localLine(s, "0 = Local LogOn");
-        break;
-    case 1:
-    case 3:
-        s.irq = 4;
-        break;
-    case 2:
-    case 4:
-        s.irq = 3;
-        break;
-    default:
-        s.irq = 0;
-        break;
+        case 0:
+            s.irq = 0;
+            localLine(s, "0 = Local LogOn");
+            break;
+        case 1:
+        case 3:
+            s.irq = 4;
+            break;
+        case 2:
+        case 4:
+            s.irq = 3;
+            break;
+        default:
+            s.irq = 0;
+            break;
     }
     localText(s, "IRQ = ");
     if (trim(s.boardName) == "KESTREL BBS") {
@@ -75,8 +75,8 @@ void chooseInterruptLine(Session& s) {
 void openLine(Session& s) {
     localLine(s, "");
     const Text items = numberItem(s.comPort) + "," + numberItem(s.irq) + "," + numberItem(s.dataBits) + "," +
-                       numberItem(s.parity) + "," + numberItem(s.lineSpeed) + "," + numberItem(s.handshake) + "," +
-                       numberItem(s.fossil);
+                       numberItem(s.parity) + "," + numberItem(s.lineSpeed) + "," + numberItem(s.handshake) +
+                       "," + numberItem(s.fossil);
     localLine(s, "OPENING COMPORT " + items);
     terminal::waitSeconds(s, 1);
     s.kit.openComm(s.dev.lines, s.comPort, s.irq, 0, 0, 0, 3, s.fossil);

@@ -27,6 +27,8 @@ inline std::string_view trimRight(std::string_view text) {
     return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-inline std::string_view trim(std::string_view text) { return trimRight(trimLeft(text)); }
+inline std::string_view trim(std::string_view text) {
+    return trimRight(trimLeft(text));
+}
 
 }  // namespace sky

@@ -19,7 +19,9 @@ constexpr std::string_view showCursor = "\x1b[?25h";
 // PC colour order (blue first) to ANSI order (red first).
 constexpr std::array<int, 8> ansiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+    out += std::to_string(n);
+}
 
 void appendMove(std::string& out, int row, int column) {
     out += "\x1b[";

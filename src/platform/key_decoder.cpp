@@ -13,10 +13,16 @@ constexpr std::uint8_t esc = 0x1B;
 // Longer parameter strings are no key we know; keep reading to the end.
 constexpr std::size_t maxParams = 8;
 
-LocalKey byteKey(std::uint8_t byte) { return LocalKey{KeyKind::Byte, byte}; }
+LocalKey byteKey(std::uint8_t byte) {
+    return LocalKey{KeyKind::Byte, byte};
+}
 
-bool isFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-bool isParamOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool isFinal(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+bool isParamOrIntermediate(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
 
 }  // namespace
 
@@ -76,75 +82,75 @@ void KeyDecoder::endUtf8(std::vector<LocalKey>& keys) {
 
 void KeyDecoder::feed(std::uint8_t byte, std::vector<LocalKey>& keys) {
     switch (state_) {
-    case State::Ground:
-        ground(byte, keys);
-        return;
-    case State::Escape:
-        if (byte == '[') {
-            state_ = State::Csi;
-        } else if (byte == 'O') {
-            state_ = State::Ss3;
-        } else if (byte >= 0x20 && byte <= 0x7E) {
-            state_ = State::Ground;  // an Alt-modified key: not ours
-        } else {
-            // ESC then a control byte or another ESC: the first was a key.
-            state_ = State::Ground;
-            keys.push_back(byteKey(esc));
+        case State::Ground:
             ground(byte, keys);
-        }
-        return;
-    case State::Csi:
-        if (byte == '[' && params_.empty()) {
-            state_ = State::CsiBracket;
-        } else if (isParamOrIntermediate(byte)) {
-            if (params_.size() < maxParams) {
-                params_.push_back(static_cast<char>(byte));
+            return;
+        case State::Escape:
+            if (byte == '[') {
+                state_ = State::Csi;
+            } else if (byte == 'O') {
+                state_ = State::Ss3;
+            } else if (byte >= 0x20 && byte <= 0x7E) {
+                state_ = State::Ground;  // an Alt-modified key: not ours
             } else {
-                params_ = "?";  // too long to be a key of ours
+                // ESC then a control byte or another ESC: the first was a key.
+                state_ = State::Ground;
+                keys.push_back(byteKey(esc));
+                ground(byte, keys);
             }
-        } else if (isFinal(byte)) {
-            endCsi(byte, keys);
-        } else {
+            return;
+        case State::Csi:
+            if (byte == '[' && params_.empty()) {
+                state_ = State::CsiBracket;
+            } else if (isParamOrIntermediate(byte)) {
+                if (params_.size() < maxParams) {
+                    params_.push_back(static_cast<char>(byte));
+                } else {
+                    params_ = "?";  // too long to be a key of ours
+                }
+            } else if (isFinal(byte)) {
+                endCsi(byte, keys);
+            } else {
+                state_ = State::Ground;
+                ground(byte, keys);
+            }
+            return;
+        case State::CsiBracket:
+            // The Linux console's function keys: ESC [ [ A to ESC [ [ E.
             state_ = State::Ground;
-            ground(byte, keys);
-        }
-        return;
-    case State::CsiBracket:
-        // The Linux console's function keys: ESC [ [ A to ESC [ [ E.
-        state_ = State::Ground;
-        if (byte == 'A') {
-            keys.push_back(LocalKey{KeyKind::F1, 0});
-        } else if (byte == 'B') {
-            keys.push_back(LocalKey{KeyKind::F2, 0});
-        } else if (!isFinal(byte)) {
-            ground(byte, keys);
-        }
-        return;
-    case State::Ss3:
-        if (isParamOrIntermediate(byte)) {
-            params_ = "?";  // a modifier: Shift-F1 is not F1
+            if (byte == 'A') {
+                keys.push_back(LocalKey{KeyKind::F1, 0});
+            } else if (byte == 'B') {
+                keys.push_back(LocalKey{KeyKind::F2, 0});
+            } else if (!isFinal(byte)) {
+                ground(byte, keys);
+            }
             return;
-        }
-        state_ = State::Ground;
-        if (!isFinal(byte)) {
-            ground(byte, keys);
-        } else if (params_.empty() && byte == 'P') {
-            keys.push_back(LocalKey{KeyKind::F1, 0});
-        } else if (params_.empty() && byte == 'Q') {
-            keys.push_back(LocalKey{KeyKind::F2, 0});
-        }
-        return;
-    case State::Utf8:
-        if (byte < 0x80 || byte > 0xBF) {
-            state_ = State::Ground;  // cut short: drop it, keep the new byte
-            ground(byte, keys);
+        case State::Ss3:
+            if (isParamOrIntermediate(byte)) {
+                params_ = "?";  // a modifier: Shift-F1 is not F1
+                return;
+            }
+            state_ = State::Ground;
+            if (!isFinal(byte)) {
+                ground(byte, keys);
+            } else if (params_.empty() && byte == 'P') {
+                keys.push_back(LocalKey{KeyKind::F1, 0});
+            } else if (params_.empty() && byte == 'Q') {
+                keys.push_back(LocalKey{KeyKind::F2, 0});
+            }
             return;
-        }
-        code_ = (code_ << 6) | (byte & 0x3Fu);
-        if (--missing_ == 0) {
-            endUtf8(keys);
-        }
-        return;
+        case State::Utf8:
+            if (byte < 0x80 || byte > 0xBF) {
+                state_ = State::Ground;  // cut short: drop it, keep the new byte
+                ground(byte, keys);
+                return;
+            }
+            code_ = (code_ << 6) | (byte & 0x3Fu);
+            if (--missing_ == 0) {
+                endUtf8(keys);
+            }
+            return;
     }
 }
 

@@ -17,9 +17,9 @@ struct Session;
 namespace sky::terminal {
 
 struct ColourCode {
-    char code;                 // the character after the backtick
-    int colour;                // PC colour number
-    std::string_view sequence; // sent after ESC
+    char code;                  // the character after the backtick
+    int colour;                 // PC colour number
+    std::string_view sequence;  // sent after ESC
 };
 
 // The one mapping of code characters, colour numbers and ANSI sequences.

@@ -34,17 +34,17 @@ void runSysopKey(Session& s, KeyKind kind) {
     }
     const SysopKeyScope scope(s);
     switch (kind) {
-    case KeyKind::F1:
-        onTimeUpKey(s);
-        break;
-    case KeyKind::F2:
-        onTimeDownKey(s);
-        break;
-    case KeyKind::F10:
-        onReturnKey(s);
-        break;
-    case KeyKind::Byte:
-        break;
+        case KeyKind::F1:
+            onTimeUpKey(s);
+            break;
+        case KeyKind::F2:
+            onTimeDownKey(s);
+            break;
+        case KeyKind::F10:
+            onReturnKey(s);
+            break;
+        case KeyKind::Byte:
+            break;
     }
 }
 
@@ -81,7 +81,9 @@ void settle(Session& s) {
     s.dev.console.show(s.screen, true);
 }
 
-void showLocal(Session& s) { s.dev.console.show(s.screen, false); }
+void showLocal(Session& s) {
+    s.dev.console.show(s.screen, false);
+}
 
 void waitSeconds(Session& s, int seconds) {
     const double until = clockMillis(s) + seconds * 1000.0;

@@ -25,7 +25,9 @@ struct Shown {
     std::int16_t colour;
 };
 
-void show(Session& s, const Shown& line) { printColour(s, line.text, line.lineEnd, line.colour, 0, 0); }
+void show(Session& s, const Shown& line) {
+    printColour(s, line.text, line.lineEnd, line.colour, 0, 0);
+}
 
 [[noreturn]] void idleLimitReached(Session& s, const Text& idleText) {
     const Text notice = "NO INPUT in " + idleText + " minute(s).... RETURNING to LORD";
@@ -43,6 +45,10 @@ void show(Session& s, const Shown& line) { printColour(s, line.text, line.lineEn
 }
 
 void checkIdle(Session& s, const Text& idleText) {
+    // The exit itself may wait for the caller; it is not ended a second time.
+    if (s.ending != Ending::None) {
+        return;
+    }
     if (clockSeconds(s) > s.idleDeadline) {
         idleLimitReached(s, idleText);
     }
@@ -135,7 +141,7 @@ void checkTimeLeft(Session& s) {
             s.lastWarnedMinutes = warned;
         }
     }
-    if (now >= s.sessionEnd) {
+    if (now >= s.sessionEnd && s.ending == Ending::None) {
         printColour(s, s.bell, 0, 15, 0, 0);
         printColour(s, "*** TIME LIMIT EXCEEDED! ***", 1, 12, 0, 0);
         waitSeconds(s, 2);

@@ -6,24 +6,37 @@ namespace sky::terminal {
 
 namespace {
 
-int clampRow(int row) { return std::clamp(row, 1, screenRows); }
-int clampColumn(int column) { return std::clamp(column, 1, screenColumns); }
+int clampRow(int row) {
+    return std::clamp(row, 1, screenRows);
+}
+int clampColumn(int column) {
+    return std::clamp(column, 1, screenColumns);
+}
 
 std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>((clampRow(row) - 1) * screenColumns + (clampColumn(column) - 1));
+    return static_cast<std::size_t>(clampRow(row) - 1) * screenColumns +
+           static_cast<std::size_t>(clampColumn(column) - 1);
 }
 
 }  // namespace
 
 Screen::Screen() = default;
 
-Cell& Screen::cell(int row, int column) { return cells_[indexOf(row, column)]; }
+Cell& Screen::cell(int row, int column) {
+    return cells_[indexOf(row, column)];
+}
 
-const Cell& Screen::cell(int row, int column) const { return cells_[indexOf(row, column)]; }
+const Cell& Screen::cell(int row, int column) const {
+    return cells_[indexOf(row, column)];
+}
 
-int Screen::cursorColumn() const { return std::min(column_, screenColumns); }
+int Screen::cursorColumn() const {
+    return std::min(column_, screenColumns);
+}
 
-void Screen::setColour(int foreground, int background) { attr_ = attribute(foreground, background); }
+void Screen::setColour(int foreground, int background) {
+    attr_ = attribute(foreground, background);
+}
 
 void Screen::setWindow(int top, int bottom) {
     top_ = clampRow(std::min(top, bottom));
@@ -106,24 +119,24 @@ void Screen::write(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
         switch (byte) {
-        case 7:
-            break;
-        case 8:
-            column_ = std::max(1, std::min(column_, screenColumns) - 1);
-            break;
-        case 9:
-            padTo(std::min(screenColumns, ((cursorColumn() - 1) / 8 + 1) * 8 + 1));
-            break;
-        case 10:
-        case 13:
-            newLine();
-            break;
-        case 12:
-            clearWindow();
-            break;
-        default:
-            put(byte);
-            break;
+            case 7:
+                break;
+            case 8:
+                column_ = std::max(1, std::min(column_, screenColumns) - 1);
+                break;
+            case 9:
+                padTo(std::min(screenColumns, ((cursorColumn() - 1) / 8 + 1) * 8 + 1));
+                break;
+            case 10:
+            case 13:
+                newLine();
+                break;
+            case 12:
+                clearWindow();
+                break;
+            default:
+                put(byte);
+                break;
         }
     }
 }

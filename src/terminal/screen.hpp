@@ -67,9 +67,9 @@ private:
     void advance();
     void lineFeed();
 
-    std::array<Cell, screenRows * screenColumns> cells_{};
+    std::array<Cell, static_cast<std::size_t>(screenRows) * screenColumns> cells_{};
     int row_ = 1;
-    int column_ = 1;        // screenColumns + 1 while a wrap is pending
+    int column_ = 1;  // screenColumns + 1 while a wrap is pending
     int top_ = 1;
     int bottom_ = screenRows;
     std::uint8_t attr_ = attribute(7, 0);

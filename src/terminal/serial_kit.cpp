@@ -28,7 +28,9 @@ void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& ir
     watchMode_ = 2;
 }
 
-bool SerialKit::carrierLostNow() { return line_ && watchMode_ == 2 && !line_->carrier(); }
+bool SerialKit::carrierLostNow() {
+    return line_ && watchMode_ == 2 && !line_->carrier();
+}
 
 void SerialKit::checkCarrier() {
     if (eventEnabled_ && carrierLostNow()) {
@@ -58,7 +60,9 @@ std::int16_t SerialKit::dataWaiting() {
     return line_->dataWaiting() ? 1 : 0;
 }
 
-std::int16_t SerialKit::readByte() { return line_ ? line_->readByte() : 0; }
+std::int16_t SerialKit::readByte() {
+    return line_ ? line_->readByte() : 0;
+}
 
 void SerialKit::flushInput() {
     if (line_) {

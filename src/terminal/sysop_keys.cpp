@@ -21,6 +21,8 @@ void onTimeDownKey(Session& s) {
     checkTimeLeft(s);
 }
 
-void onReturnKey(Session& /*s*/) { throw ReturnRequested{}; }
+void onReturnKey(Session& /*s*/) {
+    throw ReturnRequested{};
+}
 
 }  // namespace sky::terminal

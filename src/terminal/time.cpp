@@ -24,7 +24,9 @@ Text twoDigits(int value) {
 
 }  // namespace
 
-double clockSeconds(Session& s) { return secondsOfVisit(s, s.dev.clock.now()); }
+double clockSeconds(Session& s) {
+    return secondsOfVisit(s, s.dev.clock.now());
+}
 
 double clockMillis(Session& s) {
     const WallTime t = s.dev.clock.now();

@@ -4,11 +4,14 @@
 
 namespace sky::testing {
 
-ScriptedConsole::ScriptedConsole(VirtualClock& clock) : clock_(clock) { clock_.watch(*this); }
+ScriptedConsole::ScriptedConsole(VirtualClock& clock) : clock_(clock) {
+    clock_.watch(*this);
+}
 
 void ScriptedConsole::press(std::int64_t atMs, terminal::LocalKey key) {
     script_.push_back({atMs, key});
-    std::stable_sort(script_.begin(), script_.end(), [](const Press& a, const Press& b) { return a.at < b.at; });
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const Press& a, const Press& b) { return a.at < b.at; });
 }
 
 std::optional<terminal::LocalKey> ScriptedConsole::readKey() {

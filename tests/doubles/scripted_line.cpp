@@ -4,11 +4,14 @@
 
 namespace sky::testing {
 
-ScriptedLine::ScriptedLine(VirtualClock& clock) : clock_(clock) { clock_.watch(*this); }
+ScriptedLine::ScriptedLine(VirtualClock& clock) : clock_(clock) {
+    clock_.watch(*this);
+}
 
 void ScriptedLine::arrive(std::int64_t atMs, std::string bytes) {
     script_.push_back({atMs, std::move(bytes)});
-    std::stable_sort(script_.begin(), script_.end(), [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
 }
 
 void ScriptedLine::collectArrived() {

@@ -35,7 +35,9 @@ VirtualClock::VirtualClock(terminal::WallTime start) : start_(start) {
     start_.dayNumber = daysFromCivil(start_.year, start_.month, start_.day);
 }
 
-terminal::WallTime VirtualClock::startOfTests() { return at(10, 0, 0); }
+terminal::WallTime VirtualClock::startOfTests() {
+    return at(10, 0, 0);
+}
 
 terminal::WallTime VirtualClock::at(int hour, int minute, int second, int millisecond) {
     terminal::WallTime t;

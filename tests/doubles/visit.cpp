@@ -40,7 +40,9 @@ std::string NodeDirectory::read(const std::string& name) const {
     return all.str();
 }
 
-bool NodeDirectory::exists(const std::string& name) const { return std::filesystem::exists(path_ + "/" + name); }
+bool NodeDirectory::exists(const std::string& name) const {
+    return std::filesystem::exists(path_ + "/" + name);
+}
 
 namespace {
 
@@ -55,9 +57,13 @@ std::string joinLines(const std::array<std::string, N>& lines) {
 
 }  // namespace
 
-std::string DropFile::text() const { return joinLines(lines); }
+std::string DropFile::text() const {
+    return joinLines(lines);
+}
 
-std::string Configuration::text() const { return joinLines(lines); }
+std::string Configuration::text() const {
+    return joinLines(lines);
+}
 
 Visit::Visit() = default;
 

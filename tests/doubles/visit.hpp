@@ -34,8 +34,8 @@ private:
 
 // The fourteen lines of INFO.<node>, ready to edit.
 struct DropFile {
-    std::array<std::string, 14> lines{"7",        "3",     "NO RIP", "FAIRY NO", "30", "Bram",   "JOHN",
-                                      "SMITH",    "1",     "38400",  "38400",    "",   "ONLINE", "NORMAL"};
+    std::array<std::string, 14> lines{"7",     "3", "NO RIP", "FAIRY NO", "30", "Bram",   "JOHN",
+                                      "SMITH", "1", "38400",  "38400",    "",   "ONLINE", "NORMAL"};
     std::string text() const;  // CR LF after every line
 };
 
@@ -44,7 +44,6 @@ struct Configuration {
     std::array<std::string, 10> lines{"C:\\LORD\\", "", "TEST BBS", "Jane", "Doe", "YES", "NO", "", "", "10"};
     std::string text() const;
 };
-
 
 class Visit {
 public:

@@ -95,7 +95,9 @@ void DoorProcess::hangUp() {
     toDoor_ = -1;
 }
 
-void DoorProcess::signal(int number) { ::kill(pid_, number); }
+void DoorProcess::signal(int number) {
+    ::kill(pid_, number);
+}
 
 int DoorProcess::wait(std::chrono::seconds patience) {
     const auto until = Clock::now() + patience;

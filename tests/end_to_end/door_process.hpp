@@ -12,7 +12,8 @@ namespace sky::testing {
 
 class DoorProcess {
 public:
-    DoorProcess(const std::string& program, const std::vector<std::string>& arguments, const std::string& directory);
+    DoorProcess(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& directory);
     ~DoorProcess();
     DoorProcess(const DoorProcess&) = delete;
     DoorProcess& operator=(const DoorProcess&) = delete;

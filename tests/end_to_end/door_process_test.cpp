@@ -1,11 +1,11 @@
 // The real program, started as a BBS starts a door: the caller on standard
 // input and output, no controlling terminal.
-#include <gtest/gtest.h>
+#include "end_to_end/door_process.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include "doubles/visit.hpp"
-#include "end_to_end/door_process.hpp"
 
 namespace sky::testing {
 namespace {

@@ -12,7 +12,9 @@ using testing::TestSession;
 
 constexpr char esc = '\x1b';
 
-std::string seq(std::string_view text) { return std::string(1, esc) + std::string(text); }
+std::string seq(std::string_view text) {
+    return std::string(1, esc) + std::string(text);
+}
 
 TEST(ColourTable, MapsCodesNumbersAndSequences) {
     struct Case {
@@ -20,7 +22,7 @@ TEST(ColourTable, MapsCodesNumbersAndSequences) {
         int colour;
         std::string_view sequence;
     };
-    const Case cases[] = {{'1', 1, "[0;34;40m"}, {'7', 7, "[0;37;40m"}, {'8', 8, "[1;30;40m"},
+    const Case cases[] = {{'1', 1, "[0;34;40m"},  {'7', 7, "[0;37;40m"},  {'8', 8, "[1;30;40m"},
                           {'0', 10, "[1;32;40m"}, {'@', 12, "[1;31;40m"}, {'%', 15, "[1;37;40m"}};
     for (const Case& c : cases) {
         const auto found = colourForCode(c.code);
@@ -46,7 +48,8 @@ struct CodedCase {
 TEST(PrintCoded, SendsTextAndSequencesByteForByte) {
     const CodedCase cases[] = {
         {"`0You decide to leave this place", 1, seq("[1;32;40m") + "You decide to leave this place\r\n"},
-        {"`0He does `^NOT `0notice you!", 1, seq("[1;32;40m") + "He does NOT " + seq("[1;32;40m") + "notice you!\r\n"},
+        {"`0He does `^NOT `0notice you!", 1,
+         seq("[1;32;40m") + "He does NOT " + seq("[1;32;40m") + "notice you!\r\n"},
         {"end`", 1, "end\r\n"},
         {"`2", 0, seq("[0;32;40m")},
         {"`2`3x", 0, seq("[0;32;40m") + "`3x"},

@@ -15,7 +15,9 @@ using testing::TestSession;
 
 const std::string esc = "\x1b";
 
-void mainMenuRead(Session& s) { readInput(s, 1, 1, 1, "(I,J,V,S,R) ", 8, 0, 0, 0); }
+void mainMenuRead(Session& s) {
+    readInput(s, 1, 1, 1, "(I,J,V,S,R) ", 8, 0, 0, 0);
+}
 
 TEST(ReadInput, MainMenuPromptThenOneKeyAsTypedWithoutEcho) {
     TestSession t;
@@ -33,12 +35,9 @@ TEST(ReadInput, KeysAndTheirEndings) {
         std::string answer;
     };
     const Case cases[] = {
-        {"one key ends without ENTER", 1, "x", "x"},
-        {"ENTER alone is empty", 1, "\r", ""},
-        {"backspace alone is empty", 1, "\b", ""},
-        {"no limit: only ENTER ends", 0, "ab", "ab"},
-        {"backspace removes nothing", 0, "ab\bc", "abc"},
-        {"two keys", 2, "xy", "xy"},
+        {"one key ends without ENTER", 1, "x", "x"},      {"ENTER alone is empty", 1, "\r", ""},
+        {"backspace alone is empty", 1, "\b", ""},        {"no limit: only ENTER ends", 0, "ab", "ab"},
+        {"backspace removes nothing", 0, "ab\bc", "abc"}, {"two keys", 2, "xy", "xy"},
     };
     for (const Case& c : cases) {
         TestSession t;
@@ -117,7 +116,8 @@ TEST(IdleLimit, TypingDoesNotExtendIt) {
 std::vector<int> warningFigures(const std::string& sent) {
     static const std::regex warning(R"(\*\* You have +(-?\d+) minutes remaining! \*\*)");
     std::vector<int> figures;
-    for (auto it = std::sregex_iterator(sent.begin(), sent.end(), warning); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(sent.begin(), sent.end(), warning); it != std::sregex_iterator();
+         ++it) {
         figures.push_back(std::stoi((*it)[1]));
     }
     return figures;
@@ -131,7 +131,8 @@ TEST(TimeLimit, WarnsThreeTwoOneZeroThenEndsTheVisit) {
     const std::string sent = t.line.sent();
     EXPECT_NE(sent.find(esc + "[1;37;40m\a" + esc + "[1;33;40m** You have  3 minutes remaining! **\r\n"),
               std::string::npos);
-    EXPECT_NE(sent.find(esc + "[1;37;40m\a" + esc + "[1;31;40m*** TIME LIMIT EXCEEDED! ***\r\n"), std::string::npos);
+    EXPECT_NE(sent.find(esc + "[1;37;40m\a" + esc + "[1;31;40m*** TIME LIMIT EXCEEDED! ***\r\n"),
+              std::string::npos);
     // The notice at the deadline, then two seconds.
     EXPECT_GE(t.clock.elapsed(), 242'000);
     EXPECT_LT(t.clock.elapsed(), 244'000);

@@ -1,7 +1,6 @@
 #include "terminal/screen_files.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "doubles/visit.hpp"
@@ -14,8 +13,8 @@ using testing::NodeDirectory;
 using testing::TestSession;
 
 const std::string esc = "\x1b";
-const std::string morePromptBytes = esc + "[22;1H" + esc + "[1;33;40m" + esc + "[0;32;40m<" + esc + "[1;37;40m MORE " +
-                                    esc + "[0;32;40m>" + esc + "[1;37;40m";
+const std::string morePromptBytes = esc + "[22;1H" + esc + "[1;33;40m" + esc + "[0;32;40m<" + esc +
+                                    "[1;37;40m MORE " + esc + "[0;32;40m>" + esc + "[1;37;40m";
 const std::string afterKey = esc + "[1;37;40m\r\n";
 
 std::string pattern(std::size_t length) {

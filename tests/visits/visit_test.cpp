@@ -1,7 +1,7 @@
 // Whole visits, in-process: what the caller receives, what the node keeps.
-#include <gtest/gtest.h>
-
 #include "doubles/visit.hpp"
+
+#include <gtest/gtest.h>
 
 namespace sky {
 namespace {
@@ -23,11 +23,11 @@ const std::string crlf = "\r\n";
 std::string mainMenu(bool sysop) {
     std::string menu = G + crlf + m + "OTHER PLACES " + G + "...................." + crlf + G +
                        "You have entered a place where " + g + "TIME " + G + "and " + g + "SPACE " + G +
-                       "are one....." + crlf + G + "Many " + g + "SECRET PLACES " + G + "and " + g + "THINGS " + G +
-                       "exist in " + g + "SKY HOLLOW" + G + "!" + crlf + G +
+                       "are one....." + crlf + G + "Many " + g + "SECRET PLACES " + G + "and " + g +
+                       "THINGS " + G + "exist in " + g + "SKY HOLLOW" + G + "!" + crlf + G +
                        "You are limited only by your imagination." + g + crlf + G +
-                       "A sign post up ahead shows :   " + g + "SKY HOLLOW " + G + "5 " + g + "KILOMETERS" + G +
-                       "......" + crlf + G + crlf + G + "You notice a large " + g + "OAK " + G +
+                       "A sign post up ahead shows :   " + g + "SKY HOLLOW " + G + "5 " + g + "KILOMETERS" +
+                       G + "......" + crlf + G + crlf + G + "You notice a large " + g + "OAK " + G +
                        "tree with some very " + g + "OLD LOOKING " + G + "carvings on it." + crlf + G +
                        "It reads : " + crlf + G + crlf + G + std::string(33, 'X') + crlf + G + crlf;
     // The carving: 67 characters of alternating "-=" ending in "-".
@@ -48,11 +48,10 @@ std::string mainMenu(bool sysop) {
     return menu;
 }
 
-const std::string farewell = G + "\f" + W + crlf + G + "You start to follow the long path back to the " + g + "REALM" +
-                             crlf + G + crlf + g +
-                             "On leaving, you notice someone has carved something else in the OAK tree." + crlf +
-                             G + "It reads : " + crlf + G + crlf + W + "Y'ALL COME BACK SOON NOW!......" + crlf + G +
-                             crlf;
+const std::string farewell =
+    G + "\f" + W + crlf + G + "You start to follow the long path back to the " + g + "REALM" + crlf + G +
+    crlf + g + "On leaving, you notice someone has carved something else in the OAK tree." + crlf + G +
+    "It reads : " + crlf + G + crlf + W + "Y'ALL COME BACK SOON NOW!......" + crlf + G + crlf;
 
 struct VisitTest : ::testing::Test {
     NodeDirectory dir;
@@ -89,8 +88,8 @@ TEST_F(VisitTest, TheSysopSeesHisLineAndHisMenu) {
     type(12000, "R");
     run();
     const std::string sent = visit.line.sent();
-    const std::string sysopMenu = R + crlf + R + "SYSOP IS ON" + crlf + M + "ENTERING EXTRA FEATURES" + crlf + W + crlf +
-                                  G + "S" + g + "ySop " + G + "O" + g + "ptions" + crlf + crlf;
+    const std::string sysopMenu = R + crlf + R + "SYSOP IS ON" + crlf + M + "ENTERING EXTRA FEATURES" + crlf +
+                                  W + crlf + G + "S" + g + "ySop " + G + "O" + g + "ptions" + crlf + crlf;
     EXPECT_NE(sent.find(mainMenu(true)), std::string::npos);
     EXPECT_NE(sent.find(sysopMenu), std::string::npos);
     EXPECT_NE(sent.find(G + "(1,2,3,4,5) " + crlf + W + crlf), std::string::npos);

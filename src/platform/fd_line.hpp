@@ -1,0 +1,69 @@
+// The caller's line over a pair of file descriptors: buffered sends, a read
+// buffer, carrier loss from end of input, hang-up or a failed write. The
+// stdio and serial lines add how their descriptors are opened and restored.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/node_events.hpp"
+#include "terminal/devices.hpp"
+
+namespace sky::platform {
+
+class FdLine : public terminal::Line, private EventSource {
+public:
+    ~FdLine() override;
+    FdLine(const FdLine&) = delete;
+    FdLine& operator=(const FdLine&) = delete;
+
+    void send(std::string_view bytes) override;
+    // Blocks (in poll) while the descriptor is full; gives up, dropping the
+    // carrier, once the node is shutting down. Unsent bytes are dropped by
+    // close(), so flush first.
+    void flush() override;
+    bool carrier() override;
+    bool dataWaiting() override;
+    std::uint8_t readByte() override;
+    void flushInput() override;
+    void close() override;
+
+protected:
+    // -1 for either descriptor: a line that never had a caller.
+    FdLine(int inFd, int outFd, std::shared_ptr<NodeEvents> events);
+
+    // What the modem says, asked at most every check interval; true when the
+    // device has no modem lines.
+    virtual bool modemCarrier() { return true; }
+    // Gives back what the subclass took; runs once, from close(), so every
+    // subclass destructor must call close().
+    virtual void release() {}
+
+    void lose();
+    int inFd() const { return inFd_; }
+    int outFd() const { return outFd_; }
+
+private:
+    int waitFd() const override;
+    void woken(short revents) override;
+
+    void look();
+    void take(short revents);
+    std::size_t room() const;
+    bool readSome();
+
+    int inFd_;
+    int outFd_;
+    std::shared_ptr<NodeEvents> events_;
+    KernelCheck check_;
+    bool lost_ = false;
+    bool closed_ = false;
+    std::vector<std::uint8_t> in_;
+    std::size_t inHead_ = 0;
+    std::string out_;
+    std::size_t outHead_ = 0;
+};
+
+}  // namespace sky::platform

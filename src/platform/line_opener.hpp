@@ -1,0 +1,33 @@
+// Opens the caller's line the way the door was asked to, and with it decides
+// which terminal is the sysop's console.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/console_choice.hpp"
+#include "platform/local_console.hpp"
+#include "platform/node_events.hpp"
+#include "terminal/devices.hpp"
+
+namespace sky::platform {
+
+// Port 0 is a local logon whatever else is asked.
+LineKind lineKindFor(const terminal::LineSettings& settings);
+// COM1..COM4 as /dev/ttyS0..3; empty for any other port.
+std::string serialDevicePath(int port);
+
+class LinuxLineOpener final : public terminal::LineOpener {
+public:
+    LinuxLineOpener(std::shared_ptr<NodeEvents> events, LocalConsole& console);
+
+    std::unique_ptr<terminal::Line> open(const terminal::LineSettings& settings) override;
+
+private:
+    void decideConsole(LineKind kind);
+
+    std::shared_ptr<NodeEvents> events_;
+    LocalConsole& console_;
+};
+
+}  // namespace sky::platform

@@ -1,0 +1,41 @@
+// Everything a door needs from the Linux machine it runs on, owned by main:
+// the signal set-up, the caller's line opener, the local console and the
+// clock. Its destructor gives every terminal back as it was found.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/line_opener.hpp"
+#include "platform/linux_clock.hpp"
+#include "platform/local_console.hpp"
+#include "platform/node_events.hpp"
+#include "platform/shutdown_signals.hpp"
+#include "terminal/devices.hpp"
+
+namespace sky::platform {
+
+class LinuxNode {
+public:
+    LinuxNode();
+    ~LinuxNode();
+    LinuxNode(const LinuxNode&) = delete;
+    LinuxNode& operator=(const LinuxNode&) = delete;
+
+    terminal::LineOpener& lines() { return opener_; }
+    terminal::ConsoleDevice& console() { return console_; }
+    terminal::Clock& clock() { return clock_; }
+
+    // The DOS command-line tail: the arguments after the program's name,
+    // joined with single blanks.
+    static std::string commandTail(int argc, char** argv);
+
+private:
+    std::shared_ptr<NodeEvents> events_;
+    ShutdownSignals signals_;
+    LocalConsole console_;
+    LinuxLineOpener opener_;
+    LinuxClock clock_;
+};
+
+}  // namespace sky::platform

@@ -1,0 +1,220 @@
+#include "platform/local_console.hpp"
+
+#include <poll.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/frame_renderer.hpp"
+
+namespace sky::platform {
+
+using terminal::LocalKey;
+using terminal::Screen;
+
+namespace {
+
+// During a burst of output the sysop sees at most this many frames a second.
+constexpr std::int64_t frameInterval = 30'000'000;  // nanoseconds
+// How long the rest of an escape sequence may take after its ESC.
+constexpr int escapeWaitMs = 25;
+// Like a PC's keyboard buffer: keys nobody takes are dropped, not hoarded.
+constexpr std::size_t keyQueueLimit = 64;
+
+short pollFor(int fd, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&p, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 ? p.revents : 0;
+}
+
+}  // namespace
+
+LocalConsole::LocalConsole(std::shared_ptr<NodeEvents> events, Charset charset, int fallbackFd)
+    : events_(std::move(events)),
+      charset_(charset),
+      fallbackFd_(fallbackFd),
+      decoder_(charset == Charset::Utf8) {}
+
+LocalConsole::~LocalConsole() {
+    finish();
+}
+
+void LocalConsole::attach(int keyboardFd, int displayFd, bool owned) {
+    if (state_ != State::Undecided) {
+        return;
+    }
+    state_ = State::Attached;
+    keyboard_ = keyboardFd;
+    display_ = displayFd;
+    if (owned) {
+        owned_ = {keyboardFd, displayFd != keyboardFd ? displayFd : -1};
+    }
+    if (keyboard_ >= 0 && keyboardMode_.save(keyboard_)) {
+        termios raw = keyboardMode_.original();
+        makeRaw(raw);
+        keyboardMode_.apply(raw);
+    }
+    events_->add(*this);
+}
+
+void LocalConsole::attachHeadless() {
+    attach(-1, -1, false);
+}
+
+void LocalConsole::finish() {
+    if (state_ == State::Undecided) {
+        state_ = State::Finished;
+        if (owed_ && isatty(fallbackFd_) != 0) {
+            writeOut(fallbackFd_, drawFrame(latest_, charset_) + leaveFrame());
+        }
+        return;
+    }
+    if (state_ != State::Attached) {
+        return;
+    }
+    if (owed_) {
+        draw(latest_);
+    }
+    if (everDrawn_ && display_ >= 0) {
+        writeOut(display_, leaveFrame());
+    }
+    keyboardMode_.restore();
+    events_->remove(*this);
+    for (const int fd : owned_) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    owned_ = {-1, -1};
+    keyboard_ = -1;
+    display_ = -1;
+    state_ = State::Finished;
+}
+
+void LocalConsole::keyboardGone() {
+    decoder_.finish(decoded_);
+    keyboardMode_.restore();
+    keyboard_ = -1;
+}
+
+bool LocalConsole::readKeyBytes() {
+    std::array<std::uint8_t, 256> buffer;
+    const ssize_t n = read(keyboard_, buffer.data(), buffer.size());
+    if (n > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            decoder_.feed(buffer[static_cast<std::size_t>(i)], decoded_);
+        }
+        return true;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        keyboardGone();
+    }
+    return false;
+}
+
+void LocalConsole::takeKeys(short revents) {
+    if (keyboard_ < 0) {
+        return;
+    }
+    if ((revents & POLLIN) != 0) {
+        // A terminal sends a whole key at once; the rest of an escape
+        // sequence, if any, is a moment behind, else the ESC was a key.
+        for (bool more = readKeyBytes(); more && decoder_.pending();) {
+            more = (pollFor(keyboard_, escapeWaitMs) & POLLIN) != 0 && readKeyBytes();
+        }
+        if (keyboard_ >= 0) {
+            decoder_.finish(decoded_);
+        }
+    } else if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        keyboardGone();
+    }
+    for (const LocalKey& key : decoded_) {
+        if (keys_.size() < keyQueueLimit) {
+            keys_.push_back(key);
+        }
+    }
+    decoded_.clear();
+}
+
+void LocalConsole::woken(short revents) {
+    takeKeys(revents);
+}
+
+std::optional<LocalKey> LocalConsole::readKey() {
+    if (keys_.empty() && keyboard_ >= 0 && events_->due(check_)) {
+        takeKeys(pollFor(keyboard_, 0));
+    }
+    if (keys_.empty()) {
+        return std::nullopt;
+    }
+    const LocalKey key = keys_.front();
+    keys_.pop_front();
+    return key;
+}
+
+void LocalConsole::show(const Screen& screen, bool settle) {
+    if (state_ == State::Undecided) {
+        latest_ = screen;
+        owed_ = true;
+        return;
+    }
+    if (state_ != State::Attached || display_ < 0) {
+        return;
+    }
+    if (!settle && drawnValid_ && events_->now() - lastDraw_ < frameInterval) {
+        latest_ = screen;
+        owed_ = true;
+        return;
+    }
+    draw(screen);
+}
+
+void LocalConsole::draw(const Screen& screen) {
+    owed_ = false;
+    if (display_ < 0) {
+        return;
+    }
+    const std::string text =
+        drawnValid_ ? drawChanges(drawn_, screen, charset_) : drawFrame(screen, charset_);
+    lastDraw_ = events_->now();
+    everDrawn_ = true;
+    // A frame cut short leaves the terminal unknown: the next is drawn whole.
+    drawnValid_ = writeOut(display_, text);
+    if (drawnValid_) {
+        drawn_ = screen;
+    }
+}
+
+void LocalConsole::bell() {
+    if (state_ == State::Attached && display_ >= 0) {
+        writeOut(display_, "\a");
+    }
+}
+
+bool LocalConsole::writeOut(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n > 0) {
+            text.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR && !events_->closing()) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !events_->closing()) {
+            std::array<pollfd, 2> fds = {pollfd{fd, POLLOUT, 0}, pollfd{events_->shutdownFd(), POLLIN, 0}};
+            poll(fds.data(), fds.size(), -1);
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && fd == display_) {
+            display_ = -1;  // the sysop's terminal is gone
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sky::platform

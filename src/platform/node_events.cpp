@@ -1,0 +1,109 @@
+#include "platform/node_events.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+namespace sky::platform {
+
+std::int64_t monotonicNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+NodeEvents::NodeEvents(MonotonicNanos clock) : clock_(clock) {
+    int fds[2] = {-1, -1};
+    // Without the pipe a signal still interrupts poll(); it only loses the
+    // wake-up when it lands between two system calls.
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead_ = fds[0];
+        wakeWrite_ = fds[1];
+    }
+}
+
+NodeEvents::~NodeEvents() {
+    if (wakeRead_ >= 0) {
+        ::close(wakeRead_);
+        ::close(wakeWrite_);
+    }
+}
+
+bool NodeEvents::due(KernelCheck& check) {
+    const std::int64_t t = clock_();
+    if (check.sleeps == sleeps_ && t - check.at < checkInterval) {
+        return false;
+    }
+    check.at = t;
+    check.sleeps = sleeps_;
+    return true;
+}
+
+void NodeEvents::add(EventSource& source) {
+    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) {
+        sources_.push_back(&source);
+    }
+}
+
+void NodeEvents::remove(EventSource& source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
+}
+
+void NodeEvents::requestShutdown() noexcept {
+    closing_.store(true);
+    if (wakeWrite_ >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(wakeWrite_, &byte, 1);
+        errno = saved;
+    }
+}
+
+void NodeEvents::drainWake() {
+    char buffer[64];
+    while (wakeRead_ >= 0 && read(wakeRead_, buffer, sizeof buffer) > 0) {
+    }
+}
+
+Wake NodeEvents::sleep(std::chrono::milliseconds longest) {
+    std::vector<pollfd> fds;
+    std::vector<EventSource*> watched;
+    fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+    for (EventSource* source : sources_) {
+        const int fd = source->waitFd();
+        if (fd >= 0) {
+            fds.push_back(pollfd{fd, POLLIN, 0});
+            watched.push_back(source);
+        }
+    }
+    const int timeout =
+        static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(longest.count(), 0, INT_MAX));
+    const int ready = poll(fds.data(), fds.size(), timeout);
+    ++sleeps_;
+
+    Wake wake = Wake::Timeout;
+    if (ready < 0) {
+        // Interrupted: a signal, perhaps one of ours.
+        wake = closing() ? Wake::Shutdown : Wake::Device;
+    }
+    if (ready > 0 && fds[0].revents != 0) {
+        drainWake();
+        wake = Wake::Shutdown;
+    }
+    for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
+        if (fds[i].revents != 0) {
+            watched[i - 1]->woken(fds[i].revents);
+            if (wake == Wake::Timeout) {
+                wake = Wake::Device;
+            }
+        }
+    }
+    return wake;
+}
+
+}  // namespace sky::platform

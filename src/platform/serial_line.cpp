@@ -1,0 +1,62 @@
+#include "platform/serial_line.hpp"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace sky::platform {
+
+namespace {
+
+int openDevice(const std::string& path) {
+    if (path.empty()) {
+        return -1;
+    }
+    // Non-blocking, or the open would wait for a carrier that may never come.
+    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+SerialLine::SerialLine(const std::string& path, std::shared_ptr<NodeEvents> events)
+    : SerialLine(openDevice(path), std::move(events)) {}
+
+SerialLine::SerialLine(int fd, std::shared_ptr<NodeEvents> events) : FdLine(fd, fd, std::move(events)) {
+    if (fd < 0) {
+        return;
+    }
+    if (!saved_.save(fd)) {
+        lose();
+        return;
+    }
+    termios settings = saved_.original();
+    makeRaw(settings, Framing::AsFound);
+    settings.c_cflag |= CRTSCTS;
+    settings.c_cflag &= ~static_cast<tcflag_t>(CLOCAL);  // so a dropped DCD hangs the port up
+    settings.c_iflag |= IXON | IXOFF;
+    saved_.apply(settings);
+    int status = 0;
+    // A pseudo-terminal or a three-wire port has no modem lines to ask.
+    modemLines_ = ioctl(fd, TIOCMGET, &status) == 0;
+}
+
+SerialLine::~SerialLine() {
+    close();
+}
+
+bool SerialLine::modemCarrier() {
+    int status = 0;
+    if (!modemLines_ || ioctl(inFd(), TIOCMGET, &status) != 0) {
+        return true;
+    }
+    return (status & TIOCM_CD) != 0;
+}
+
+void SerialLine::release() {
+    saved_.restore();
+    if (inFd() >= 0) {
+        ::close(inFd());
+    }
+}
+
+}  // namespace sky::platform

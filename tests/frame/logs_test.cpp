@@ -1,0 +1,253 @@
+#include "frame/logs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frame/error_trap.hpp"
+#include "frame/file_check.hpp"
+#include "frame/session.hpp"
+#include "frame_fixture.hpp"
+#include "terminal/endings.hpp"
+
+namespace sky::frame {
+namespace {
+
+using testing::crLfLines;
+using testing::hyphens;
+using testing::Node;
+
+const std::string esc = "\x1b";
+
+void setCaller(Session& s) {
+    s.boardName = "TEST BBS";
+    s.realFirstName = "JOHN";
+    s.realLastName = "SMITH";
+    s.callerName = "JOHN SMITH";
+    s.remoteBaudText = "38400";
+    s.portBaudText = "19200";
+    s.comPort = 2;
+    s.irq = 3;
+}
+
+TEST(LogPaths, JoinTheGameDirectoryAsWritten) {
+    Node node;
+    Session& s = node.session();
+    s.gameDirectory = "C:\\DOORS\\SKY";
+    s.nodeNumber = 4;
+    EXPECT_EQ(nodeLogPath(s), "C:\\DOORS\\SKYNODE4.LOG");
+    EXPECT_EQ(errorLogPath(s), "C:\\DOORS\\SKYSKYHOL.ERR");
+    EXPECT_EQ(sysopLogPath(s), "C:\\DOORS\\SKYSYSOP.LOG");
+}
+
+TEST(EntryLog, UartBlockLineByLine) {
+    Node node;
+    Session& s = node.session();
+    setCaller(s);
+    s.logWritingText = "yes";
+    writeEntryLog(s);
+    EXPECT_EQ(node.dir.read("NODE1.LOG"),
+              crLfLines({hyphens(66), "      BBS : TEST BBS",
+                         "     USER : JOHN SMITH entered SKYHOLLOW IGM on 01-19-1996", "     TIME : 10:00:00",
+                         "USER BAUD : 38400 bps", " BBS BAUD : 19200 bps", "     PORT :  2", "      IRQ :  3",
+                         "     NODE :  1"}));
+    EXPECT_TRUE(node.console.showedInOrder({"Log writing ON"}));
+    EXPECT_EQ(node.console.find("Log writing ON")->cells[0].attr, terminal::attribute(13, 0));
+}
+
+TEST(EntryLog, FossilBlockInTheGameDirectoryAfterTheDebugPause) {
+    Node node;
+    std::filesystem::create_directory("game");
+    Session& s = node.session();
+    setCaller(s);
+    s.gameDirectory = "game/";
+    s.nodeNumber = 12;
+    s.fossil = 1;
+    s.debugMode = 1;
+    s.logWritingText = "YES";
+    writeEntryLog(s);
+    EXPECT_EQ(node.dir.read("game/NODE12.LOG"),
+              crLfLines({hyphens(66), "      BBS : TEST BBS",
+                         "     USER : JOHN SMITH entered SKYHOLLOW IGM on 01-19-1996", "     TIME : 10:00:01",
+                         "USER BAUD : FOSSIL ACTIVE", " BBS BAUD : FOSSIL ACTIVE",
+                         "     PORT : FOSSIL ACTIVE", "      IRQ : FOSSIL ACTIVE", "     NODE :  12"}));
+}
+
+TEST(EntryLog, AnythingButYesWritesNothing) {
+    for (const char* text : {"", "NO", " YES", "YES ", "Y"}) {
+        Node node;
+        Session& s = node.session();
+        setCaller(s);
+        s.logWritingText = text;
+        writeEntryLog(s);
+        EXPECT_FALSE(node.dir.exists("NODE1.LOG")) << '"' << text << '"';
+        EXPECT_TRUE(node.console.showed("Log writing OFF")) << '"' << text << '"';
+    }
+}
+
+TEST(EntryLog, ClampsTheEncounterLimitWhetherLoggingOrNot) {
+    struct Case {
+        const char* text;
+        std::int16_t limit;
+    };
+    const Case cases[] = {{"3", 5},  {"5", 5}, {"6", 6},     {"50", 50}, {"51", 50}, {"abc", 5},
+                          {"-7", 5}, {"", 5},  {" 12 ", 12}, {"6.5", 6}, {"7.5", 8}, {"99999999", 50}};
+    for (const Case& c : cases) {
+        for (const char* logging : {"YES", "NO"}) {
+            Node node;
+            Session& s = node.session();
+            s.logWritingText = logging;
+            s.encounterLimitText = c.text;
+            writeEntryLog(s);
+            EXPECT_EQ(s.encounterLimit, c.limit) << '"' << c.text << "\" " << logging;
+        }
+    }
+}
+
+TEST(ExitBlock, KeepsTheTimeLeftTextAsItStands) {
+    for (const std::string left : {" 25", "30"}) {
+        Node node;
+        Session& s = node.session();
+        setCaller(s);
+        s.timeLeftText = left;
+        node.dir.write("NODE1.LOG", "before\r\n");
+        appendExitBlock(s);
+        EXPECT_EQ(node.dir.read("NODE1.LOG"),
+                  crLfLines({"before", "     USER : JOHN SMITH exited SKYHOLLOW IGM on 01-19-1996",
+                             "     TIME : 10:00:00", " TIMELEFT : " + left, "", hyphens(73), ""}));
+    }
+}
+
+TEST(CarrierLine, NamesNodeCallerDateAndTime) {
+    Node node;
+    Session& s = node.session();
+    setCaller(s);
+    s.nodeNumber = 3;
+    node.visit.clock.advance(61'000);
+    appendCarrierLine(s);
+    EXPECT_EQ(node.dir.read("NODE3.LOG"),
+              crLfLines({"LOSS OF CARRIER...NODE:3 -> User : JOHN SMITH / 01-19-1996 at 10:01:01"}));
+}
+
+TEST(ErrorTrap, FileNotFoundIsShownToBothAndLoggedAsItsBlock) {
+    Node node;
+    Session& s = node.session();
+    onProgramError(s, 53, 0);
+    EXPECT_EQ(node.dir.read("NODE1.LOG"),
+              crLfLines({"", "SKYHOLLOW IGM DOOR ERROR 53  at line 0 on 01-19-1996 at 10:00:00",
+                         "ERROR -----> File NOT found", hyphens(65)}));
+    EXPECT_EQ(node.visit.line.sent(),
+              esc + "[1;35;40mPlease notify SYSOP: Pgm failure in SKYHOLLOW IGM DOOR\r\n" + esc +
+                  "[1;35;40mError  53 in line  0\r\n" + esc + "[1;37;40mFile NOT found\r\n" + esc +
+                  "[1;37;40m\r\n" + esc + "[1;32;40m\xAE Returning to LORD -- Please Wait \xAF\r\n" + esc +
+                  "[1;37;40m\r\n");
+    EXPECT_GE(node.visit.clock.elapsed(), 1000);
+}
+
+TEST(ErrorTrap, ReadPastTheEndHasAnEmptyDescription) {
+    Node node;
+    Session& s = node.session();
+    onProgramError(s, 62, 0);
+    EXPECT_EQ(node.dir.read("NODE1.LOG"),
+              crLfLines({"", "SKYHOLLOW IGM DOOR ERROR 62  at line 0 on 01-19-1996 at 10:00:00",
+                         "ERROR -----> ", hyphens(65)}));
+    EXPECT_NE(node.visit.line.sent().find("Error  62 in line  0\r\n" + esc + "[1;37;40m\r\n" + esc +
+                                          "[1;37;40m\r\n" + esc + "[1;32;40m\xAE Returning"),
+              std::string::npos);
+}
+
+TEST(ErrorTrap, DescriptionsOfTheNamedCodes) {
+    EXPECT_EQ(errorDescription(53), "File NOT found");
+    EXPECT_EQ(errorDescription(57), "Com Port I/O Error");
+    EXPECT_EQ(errorDescription(62), "");
+    EXPECT_EQ(errorDescription(64), "Bad File Name Specified");
+    EXPECT_EQ(errorDescription(70), "Permission Denied");
+    EXPECT_EQ(errorDescription(75), "");
+}
+
+TEST(ErrorTrap, ANodeLogThatCannotBeWrittenEndsAtOnce) {
+    Node node;
+    Session& s = node.session();
+    s.gameDirectory = "nowhere/";
+    EXPECT_THROW(onProgramError(s, 53, 0), terminal::ProgramEnded);
+}
+
+TEST(FileExists, AMissingFileIsReportedAndLeavesNothingBehind) {
+    Node node;
+    Session& s = node.session();
+    EXPECT_FALSE(fileExists(s, "SKYHOL.DAT"));
+    EXPECT_FALSE(node.dir.exists("SKYHOL.DAT"));
+    EXPECT_EQ(node.dir.read("SKYHOL.ERR"), "SKYHOL.DAT <<----- NOT FOUND  01-19-1996\r\n");
+    EXPECT_EQ(node.visit.console.bells(), 2);
+    EXPECT_TRUE(node.console.showed("SKYHOL.DAT not found"));
+    EXPECT_GE(node.visit.clock.elapsed(), 2000);
+    EXPECT_EQ(node.visit.line.sent(), "");
+}
+
+TEST(FileExists, AnEmptyFileCountsAsMissingAndIsDeleted) {
+    Node node;
+    std::filesystem::create_directory("game");
+    Session& s = node.session();
+    s.gameDirectory = "game/";
+    node.dir.write("intro1.ans", "");
+    EXPECT_FALSE(fileExists(s, "INTRO1.ANS"));
+    EXPECT_FALSE(node.dir.exists("intro1.ans"));
+    EXPECT_FALSE(node.dir.exists("INTRO1.ANS"));
+    EXPECT_EQ(node.dir.read("game/SKYHOL.ERR"), "INTRO1.ANS <<----- NOT FOUND  01-19-1996\r\n");
+}
+
+TEST(FileExists, OneByteIsEnoughAndNothingIsLogged) {
+    Node node;
+    Session& s = node.session();
+    node.dir.write("INFO.1", "x");
+    node.dir.write("screen.ans", "y");
+    EXPECT_TRUE(fileExists(s, "INFO.1"));
+    EXPECT_TRUE(fileExists(s, "SCREEN.ANS"));
+    EXPECT_EQ(node.dir.read("INFO.1"), "x");
+    EXPECT_FALSE(node.dir.exists("SKYHOL.ERR"));
+    EXPECT_EQ(node.visit.console.bells(), 0);
+    EXPECT_EQ(node.visit.clock.elapsed(), 0);
+}
+
+TEST(FileExists, NoErrorLogToWriteReportsTwiceAndEndsTheProgram) {
+    Node node;
+    Session& s = node.session();
+    s.gameDirectory = "nowhere/";
+    EXPECT_THROW(fileExists(s, "INFO.1"), terminal::ProgramEnded);
+    EXPECT_EQ(node.visit.console.bells(), 4);
+    int reports = 0;
+    for (int row = 1; row <= terminal::screenRows; ++row) {
+        reports += node.visit.console.shown().rowText(row).starts_with("INFO.1 not found") ? 1 : 0;
+    }
+    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(node.dir.exists("INFO.1"));
+}
+
+TEST(FileExists, AVisitWhoseErrorLogCannotBeWrittenEndsQuietly) {
+    Node node;
+    testing::Configuration def;
+    def.lines[1] = "nowhere/";
+    def.lines[5] = "NO";
+    node.writeStandardFiles(def);
+    EXPECT_EQ(node.run(), 0);
+    // The opening screen is missing, and so is the place to say so.
+    int reports = 0;
+    for (int row = 1; row <= terminal::screenRows; ++row) {
+        reports += node.visit.console.shown().rowText(row).starts_with("INTRO1.ANS not found") ? 1 : 0;
+    }
+    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(node.console.showed("Please notify SYSOP: Pgm failure in SKYHOLLOW IGM DOOR"));
+    EXPECT_TRUE(node.visit.line.closed());
+    EXPECT_EQ(node.dir.read("INFO.1"), testing::DropFile{}.text());
+}
+
+TEST(FileExists, ANameThatCannotBeOpenedGoesToTheTrap) {
+    Node node;
+    Session& s = node.session();
+    EXPECT_THROW(fileExists(s, "nodir/INFO.1"), terminal::ProgramError);
+    EXPECT_FALSE(node.dir.exists("SKYHOL.ERR"));
+}
+
+}  // namespace
+}  // namespace sky::frame

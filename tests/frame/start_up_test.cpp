@@ -1,0 +1,251 @@
+#include "frame/start_up.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frame/session.hpp"
+#include "frame_fixture.hpp"
+#include "terminal/endings.hpp"
+
+namespace sky::frame {
+namespace {
+
+using terminal::attribute;
+using testing::Configuration;
+using testing::crLfLines;
+using testing::DropFile;
+using testing::Node;
+using testing::VirtualClock;
+
+// Start-up alone, for the state it leaves; it returns after the opening
+// screen (missing in these nodes, so no MORE prompt waits).
+struct StartUp {
+    explicit StartUp(const Configuration& def = {}, const DropFile& drop = {},
+                     const std::string& dropName = "INFO.1") {
+        node.dir.write("SKYHOL.DEF", def.text());
+        node.dir.write(dropName, drop.text());
+    }
+    Session& run(const std::string& tail = "1") {
+        startUp(s, tail);
+        return s;
+    }
+    Node node;
+    Session s{releases::release057(), node.devices()};
+};
+
+TEST(StartUp, ABlankCommandLineIsRefusedAfterTheBanner) {
+    for (const char* tail : {"", "   "}) {
+        Node node;
+        node.writeStandardFiles();
+        EXPECT_EQ(node.run(tail), 0);
+        EXPECT_TRUE(node.console.showedInOrder({"", "SKYHOLLOW IGM DOOR  v 0.57", "Last Compiled : 01-19-96",
+                                                "Invalid Comand line parameters.... Exiting!"}))
+            << '"' << tail << '"';
+        const auto& banner = node.console.find("SKYHOLLOW IGM DOOR  v 0.57")->cells;
+        EXPECT_EQ(banner[0].attr, attribute(10, 0));
+        EXPECT_EQ(banner[20].attr, attribute(13, 0));
+        const auto& compiled = node.console.find("Last Compiled : 01-19-96")->cells;
+        EXPECT_EQ(compiled[0].attr, attribute(11, 0));
+        EXPECT_EQ(compiled[16].attr, attribute(12, 0));
+        EXPECT_EQ(node.visit.console.bells(), 1);
+        EXPECT_TRUE(node.visit.opener.requests().empty());
+        EXPECT_FALSE(node.dir.exists("SKYHOL.ERR"));
+        EXPECT_FALSE(node.dir.exists("NODE1.LOG"));
+        EXPECT_EQ(node.dir.read("INFO.1"), DropFile{}.text());
+    }
+}
+
+TEST(StartUp, RunsItsStepsInOrder) {
+    Configuration def;
+    def.lines[6] = "YES";
+    DropFile drop;
+    drop.lines[8] = "2";
+    StartUp start(def, drop, "INFO.3");
+    Session& s = start.run(" 3 ");
+    EXPECT_EQ(s.commandLine, "3 ");
+    EXPECT_EQ(s.nodeNumber, 3);
+    EXPECT_TRUE(start.node.console.showedInOrder({
+        "SKYHOLLOW IGM DOOR  v 0.57",
+        "Last Compiled : 01-19-96",
+        "SKYHOL.DEF <------- FOUND!",
+        "Reading SKYHOL.DEF",
+        "DEBUG = ON",
+        "LINE 10 : 10",
+        " CALLER IS ON NODE :  3",
+        "INFO.3<------FOUND",
+        "Reading INFO.3",
+        "CHECKING INTEGRITY/LENGTH!",
+        "Number of LINES found in INFO.X :  14",
+        "NO RIP",
+        "      BBS NODE :  3",
+        "INFO.x shows : LORD was NOT running under a FOSSIL DRIVER!",
+        "Using SKYHOLLOW INTERNAL COMM routines.....",
+        "COM PORT =  2",
+        "IRQ =  3",
+        "STANDARD IRQ...COM 1-4",
+        "OPENING COMPORT  2 , 3 , 0 , 0 , 0 , 3 , 0",
+        "ENTERING SKYHOLLOW DOOR",
+        "Log writing ON",
+        "Sending  : INTRO1.ANS",
+        "INTRO1.ANS not found",
+    }));
+    ASSERT_EQ(start.node.visit.opener.requests().size(), 1U);
+    const terminal::LineSettings& opened = start.node.visit.opener.requests()[0];
+    EXPECT_EQ(opened.port, 2);
+    EXPECT_EQ(opened.irq, 3);
+    EXPECT_EQ(opened.dataBits, 0);
+    EXPECT_EQ(opened.parity, 0);
+    EXPECT_EQ(opened.speed, 0);
+    EXPECT_EQ(opened.handshake, 3);
+    EXPECT_FALSE(opened.fossil);
+    EXPECT_EQ(s.escChar, "\x1b");
+    EXPECT_EQ(s.crLf, "\r\n");
+    EXPECT_EQ(s.formFeed, "\f");
+    EXPECT_EQ(s.bell, "\a");
+    EXPECT_EQ(start.node.visit.random.seeded(), 36000.0);
+    // Nothing of the start-up reaches the caller.
+    EXPECT_EQ(start.node.visit.line.sent(), "");
+    // After the debug pauses: 1 + 3 (configuration), 3 + 2 (drop file), 1
+    // (opening the line), 1 (entering) and 1 (log).
+    EXPECT_EQ(start.node.dir.read("NODE3.LOG"),
+              crLfLines({testing::hyphens(66), "      BBS : TEST BBS",
+                         "     USER : JOHN SMITH entered SKYHOLLOW IGM on 01-19-1996", "     TIME : 10:00:12",
+                         "USER BAUD : 38400 bps", " BBS BAUD : 38400 bps", "     PORT :  2", "      IRQ :  3",
+                         "     NODE :  3"}));
+}
+
+TEST(StartUp, TheCommandLineNamesTheNode) {
+    struct Case {
+        const char* tail;
+        std::int16_t node;
+        const char* dropFile;
+    };
+    const Case cases[] = {{" 3 ", 3, "INFO.3"}, {"abc", 0, "INFO.0"},           {"7x", 7, "INFO.7"},
+                          {"2.5", 2, "INFO.2"}, {"99999", 32767, "INFO.32767"}, {"-2", -2, "INFO.-2"}};
+    for (const Case& c : cases) {
+        DropFile drop;
+        drop.lines[0] = c.dropFile;
+        StartUp start({}, drop, c.dropFile);
+        Session& s = start.run(c.tail);
+        EXPECT_EQ(s.nodeNumber, c.node) << c.tail;
+        EXPECT_EQ(s.lordAccount, c.dropFile) << c.tail;
+    }
+}
+
+TEST(StartUp, OnlyAFossilLineReadingFossilSelectsTheDriver) {
+    struct Case {
+        const char* text;
+        bool driver;
+    };
+    for (const Case& c : {Case{"FOSSIL", true}, Case{" FOSSIL ", true}, Case{"fossil", false},
+                          Case{"FOSSILS", false}, Case{"", false}}) {
+        DropFile drop;
+        drop.lines[11] = c.text;
+        StartUp start({}, drop);
+        Session& s = start.run();
+        EXPECT_EQ(s.fossil, c.driver ? 1 : 0) << '"' << c.text << '"';
+        EXPECT_EQ(start.node.visit.opener.requests().at(0).fossil, c.driver) << c.text;
+        if (c.driver) {
+            EXPECT_EQ(s.irq, 0);
+            EXPECT_TRUE(
+                start.node.console.showedInOrder({"INFO.x shows : LORD was running under a FOSSIL DRIVER!",
+                                                  "OPENING COMPORT  1 , 0 , 0 , 0 , 0 , 3 , 1"}));
+            EXPECT_FALSE(start.node.console.showed("Using SKYHOLLOW INTERNAL COMM routines....."));
+            EXPECT_NE(start.node.dir.read("NODE1.LOG").find("     PORT : FOSSIL ACTIVE\r\n"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(s.irq, 4) << c.text;
+            EXPECT_TRUE(
+                start.node.console.showed("INFO.x shows : LORD was NOT running under a FOSSIL DRIVER!"));
+        }
+    }
+}
+
+TEST(StartUp, TheInterruptLineFollowsThePortAndTheBoard) {
+    struct Case {
+        const char* board;
+        const char* port;
+        std::int16_t irq;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"TEST BBS", "0", 0, "STANDARD IRQ...COM 1-4"},
+        {"TEST BBS", "1", 4, "STANDARD IRQ...COM 1-4"},
+        {"TEST BBS", "2", 3, "STANDARD IRQ...COM 1-4"},
+        {"TEST BBS", "3", 4, "STANDARD IRQ...COM 1-4"},
+        {"TEST BBS", "4", 3, "STANDARD IRQ...COM 1-4"},
+        {"TEST BBS", "5", 0, "STANDARD IRQ...COM 1-4"},
+        {"KESTREL BBS", "4", 5, "NON-STANDARD IRQ for KESTREL BBS ONLY"},
+        {"  KESTREL BBS ", "4", 5, "NON-STANDARD IRQ for KESTREL BBS ONLY"},
+        {"KESTREL BBS", "2", 3, "STANDARD IRQ...COM1 and 2 for KESTREL BBS ONLY"},
+        {"KESTREL BBS", "0", 0, "STANDARD IRQ...COM1 and 2 for KESTREL BBS ONLY"},
+        {"Kestrel BBS", "4", 3, "STANDARD IRQ...COM 1-4"},
+    };
+    for (const Case& c : cases) {
+        Configuration def;
+        def.lines[2] = c.board;
+        DropFile drop;
+        drop.lines[8] = c.port;
+        StartUp start(def, drop);
+        Session& s = start.run();
+        const std::string irq = " " + std::to_string(c.irq);
+        EXPECT_EQ(s.irq, c.irq) << c.board << " COM" << c.port;
+        EXPECT_EQ(s.fossil, 0);
+        EXPECT_TRUE(start.node.console.showedInOrder(
+            {std::string("COM PORT =  ") + c.port, "IRQ = " + irq, c.note,
+             std::string("OPENING COMPORT  ") + c.port + " ," + irq + " , 0 , 0 , 0 , 3 , 0"}))
+            << c.board << " COM" << c.port;
+        EXPECT_EQ(start.node.console.showed("0 = Local LogOn"), std::string(c.port) == "0");
+        EXPECT_EQ(start.node.visit.opener.requests().at(0).port, s.comPort);
+    }
+}
+
+TEST(StartUp, TheSessionEndsOneMinuteBeforeTheHostsMinutesRunOut) {
+    struct Case {
+        const char* minutes;
+        terminal::WallTime start;
+        std::int32_t sessionEnd;
+    };
+    const Case cases[] = {
+        {"30", VirtualClock::at(10, 0, 0), 10 * 3600 + 29 * 60},
+        {" 30", VirtualClock::at(10, 0, 0, 900), 10 * 3600 + 29 * 60},
+        {"1", VirtualClock::at(23, 59, 30), 23 * 3600 + 59 * 60 + 30},
+        {"abc", VirtualClock::at(10, 0, 0), 10 * 3600 - 60},
+        {"0.5", VirtualClock::at(10, 0, 0), 10 * 3600 - 30},
+    };
+    for (const Case& c : cases) {
+        Node node(c.start);
+        node.writeStandardFiles();
+        DropFile drop;
+        drop.lines[4] = c.minutes;
+        node.dir.write("INFO.1", drop.text());
+        Session s(releases::release057(), node.devices());
+        startUp(s, "1");
+        EXPECT_EQ(s.sessionEnd, c.sessionEnd) << c.minutes;
+    }
+}
+
+TEST(StartUp, AMissingConfigurationIsReportedAndTheVisitGoesOn) {
+    Node node;
+    node.dir.write("INFO.4", DropFile{}.text());
+    node.visit.line.arrive(10'000, "R");
+    EXPECT_EQ(node.run("4"), 0);
+    EXPECT_EQ(node.dir.read("SKYHOL.ERR"),
+              crLfLines({"SKYHOL.DEF <<----- NOT FOUND  01-19-1996",
+                         "SKYHOL.DEF <---- NOT FOUND...NODE:4 ->  / 01-19-1996 at 10:00:02",
+                         "INTRO1.ANS <<----- NOT FOUND  01-19-1996"}));
+    EXPECT_TRUE(
+        node.console.showedInOrder({"SKYHOL.DEF not found", "SKYHOL.DEF<-----NOT FOUND", "INFO.4<------FOUND",
+                                    "Log writing OFF", "Y'ALL COME BACK SOON NOW!......"}));
+    EXPECT_FALSE(node.dir.exists("SKYHOL.DEF"));
+    // Logging off, yet the exit block is there; the files lie in the current
+    // directory.
+    EXPECT_TRUE(node.dir.read("NODE4.LOG")
+                    .starts_with("     USER : JOHN SMITH exited SKYHOLLOW IGM on 01-19-1996\r\n"));
+    EXPECT_TRUE(node.dir.exists("SYSOP.LOG"));
+}
+
+}  // namespace
+}  // namespace sky::frame

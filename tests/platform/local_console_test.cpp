@@ -1,0 +1,152 @@
+#include "platform/local_console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "descriptors.hpp"
+#include "platform/frame_renderer.hpp"
+#include "platform/node_events.hpp"
+#include "termios_compare.hpp"
+
+namespace sky::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using terminal::KeyKind;
+using terminal::LocalKey;
+using terminal::Screen;
+using testing::Pipe;
+using testing::Pty;
+using testing::readNow;
+using testing::writeAll;
+
+std::int64_t fakeNow = 0;
+std::int64_t fakeClock() {
+    return fakeNow;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The sysop's terminal is the slave of a pty; the test reads what he would
+// see from the master and types into it. Frame pacing runs on a fake clock.
+class LocalConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GE(pty.slave.get(), 0); }
+    Wake tick() { return events->sleep(0ms); }
+    std::vector<LocalKey> keys() {
+        std::vector<LocalKey> got;
+        while (const auto key = console.readKey()) {
+            got.push_back(*key);
+        }
+        return got;
+    }
+
+    Pty pty;
+    std::shared_ptr<NodeEvents> events = std::make_shared<NodeEvents>(fakeClock);
+    LocalConsole console{events, Charset::Utf8, -1};
+};
+
+TEST_F(LocalConsoleTest, KeysComeDecodedFromARawTerminal) {
+    console.attach(pty.slave.get(), pty.slave.get(), false);
+    const termios raw = pty.slaveSettings();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+
+    writeAll(pty.master.get(), "\x1bOPa\x1b[A\x1b[21~\r\xc3\xa9");
+    EXPECT_EQ(tick(), Wake::Device);
+    const std::vector<LocalKey> expected = {{KeyKind::F1, 0},
+                                            {KeyKind::Byte, 'a'},
+                                            {KeyKind::F10, 0},
+                                            {KeyKind::Byte, 13},
+                                            {KeyKind::Byte, 0x82}};
+    EXPECT_EQ(keys(), expected);
+}
+
+TEST_F(LocalConsoleTest, EscapeWithNothingAfterItIsAKey) {
+    console.attach(pty.slave.get(), pty.slave.get(), false);
+    writeAll(pty.master.get(), "\x1b");
+    tick();
+    EXPECT_EQ(keys(), (std::vector<LocalKey>{{KeyKind::Byte, 27}}));
+}
+
+TEST_F(LocalConsoleTest, DrawsPacedFramesAndHandsTheTerminalBack) {
+    const termios original = pty.slaveSettings();
+    console.attach(pty.slave.get(), pty.slave.get(), false);
+    Screen screen;
+    screen.write("HELLO");
+    console.show(screen, false);  // the first frame is never held back
+    EXPECT_TRUE(contains(readNow(pty.master.get()), "HELLO"));
+
+    screen.write("!");
+    console.show(screen, false);  // a burst: held back
+    EXPECT_EQ(readNow(pty.master.get()), "");
+    console.show(screen, true);
+    const std::string diff = readNow(pty.master.get());
+    EXPECT_TRUE(contains(diff, "!"));
+    EXPECT_FALSE(contains(diff, "HELLO"));
+
+    screen.write("?");
+    fakeNow += 30'000'000;
+    console.show(screen, false);  // the burst has lasted a frame's time
+    EXPECT_TRUE(contains(readNow(pty.master.get()), "?"));
+
+    console.bell();
+    EXPECT_EQ(readNow(pty.master.get()), "\a");
+
+    screen.write("#");
+    console.show(screen, false);  // held back, and owed at the end
+    console.finish();
+    const std::string last = readNow(pty.master.get());
+    EXPECT_TRUE(contains(last, "#"));
+    EXPECT_EQ(last.substr(last.size() - leaveFrame().size()), leaveFrame());
+    EXPECT_TRUE(testing::sameSettings(pty.slaveSettings(), original));
+
+    console.show(screen, true);  // finished: nothing more
+    EXPECT_EQ(readNow(pty.master.get()), "");
+}
+
+TEST_F(LocalConsoleTest, UndecidedConsoleShowsTheLastScreenOnlyOnATerminal) {
+    LocalConsole onTerminal(events, Charset::Ascii, pty.slave.get());
+    Screen screen;
+    screen.write("NO NODE GIVEN");
+    onTerminal.show(screen, true);
+    onTerminal.bell();
+    EXPECT_EQ(readNow(pty.master.get()), "");
+    EXPECT_FALSE(onTerminal.readKey().has_value());
+    onTerminal.finish();
+    const std::string shown = readNow(pty.master.get());
+    EXPECT_TRUE(contains(shown, "NO NODE GIVEN"));
+    // That terminal was never made raw, so its line ends come out cooked.
+    EXPECT_TRUE(contains(shown, "\x1b[0m\x1b[25;1H"));
+    EXPECT_EQ(shown.substr(shown.size() - 6), "\x1b[?25h");
+
+    Pipe pipe;
+    {
+        LocalConsole onPipe(events, Charset::Ascii, pipe.writeEnd.get());
+        onPipe.show(screen, true);
+    }
+    EXPECT_EQ(readNow(pipe.readEnd.get()), "");
+}
+
+TEST_F(LocalConsoleTest, TerminalThatHangsUpNoLongerWakesTheSleep) {
+    console.attach(pty.slave.get(), pty.slave.get(), false);
+    pty.master.reset();
+    tick();
+    EXPECT_FALSE(console.readKey().has_value());
+    Screen screen;
+    console.show(screen, true);
+    EXPECT_EQ(events->sleep(20ms), Wake::Timeout);
+}
+
+TEST_F(LocalConsoleTest, ClosingFollowsTheNode) {
+    console.attachHeadless();
+    EXPECT_FALSE(console.closing());
+    events->requestShutdown();
+    EXPECT_TRUE(console.closing());
+}
+
+}  // namespace
+}  // namespace sky::platform

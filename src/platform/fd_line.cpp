@@ -13,7 +13,7 @@ namespace {
 
 // Caller input held for the door; beyond it bytes wait in the kernel, where
 // the flow control holds the sender back.
-constexpr std::size_t readLimit = 64 * 1024;
+constexpr std::size_t readLimit = std::size_t{64} * 1024;
 // Sends are written out once this much is waiting.
 constexpr std::size_t sendChunk = 4096;
 // A sender that never stops must not hold flushInput() forever.
@@ -25,7 +25,7 @@ short pollNow(int fd, short events) {
     do {
         ready = poll(&p, 1, 0);
     } while (ready < 0 && errno == EINTR);
-    return ready > 0 ? p.revents : 0;
+    return ready > 0 ? p.revents : short{0};
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ bool FdLine::readSome() {
         in_.clear();
         inHead_ = 0;
     }
-    std::array<std::uint8_t, 4096> buffer;
+    std::array<std::uint8_t, 4096> buffer{};
     const ssize_t n = read(inFd_, buffer.data(), std::min(buffer.size(), room()));
     if (n > 0) {
         in_.insert(in_.end(), buffer.begin(), buffer.begin() + n);
@@ -81,14 +81,12 @@ void FdLine::take(short revents) {
     if (lost_ || closed_) {
         return;
     }
-    if ((revents & POLLNVAL) != 0) {
-        lose();
-    } else if ((revents & POLLIN) != 0) {
+    if ((revents & (POLLIN | POLLNVAL)) == POLLIN) {
         // Input still to read before a hang-up counts.
         if (room() > 0) {
             readSome();
         }
-    } else if ((revents & (POLLHUP | POLLERR)) != 0) {
+    } else if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         lose();
     }
 }

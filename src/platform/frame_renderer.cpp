@@ -96,7 +96,7 @@ void appendGlyph(std::string& out, std::uint8_t glyph, Charset charset) {
 
 std::string drawFrame(const Screen& screen, Charset charset) {
     std::string out;
-    out.reserve(screenRows * screenColumns * 2);
+    out.reserve(std::size_t{screenRows} * screenColumns * 2);
     out += hideCursor;
     out += "\x1b[0m\x1b[H\x1b[2J";
     Pen pen;

@@ -27,7 +27,7 @@ short pollFor(int fd, int timeoutMs) {
     do {
         ready = poll(&p, 1, timeoutMs);
     } while (ready < 0 && errno == EINTR);
-    return ready > 0 ? p.revents : 0;
+    return ready > 0 ? p.revents : short{0};
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void LocalConsole::keyboardGone() {
 }
 
 bool LocalConsole::readKeyBytes() {
-    std::array<std::uint8_t, 256> buffer;
+    std::array<std::uint8_t, 256> buffer{};
     const ssize_t n = read(keyboard_, buffer.data(), buffer.size());
     if (n > 0) {
         for (ssize_t i = 0; i < n; ++i) {

@@ -61,7 +61,7 @@ std::int16_t SerialKit::dataWaiting() {
 }
 
 std::int16_t SerialKit::readByte() {
-    return line_ ? line_->readByte() : 0;
+    return line_ ? std::int16_t{line_->readByte()} : std::int16_t{0};
 }
 
 void SerialKit::flushInput() {

@@ -87,7 +87,7 @@ inline void writeAll(int fd, std::string_view bytes) {
 // Reads until `size` bytes came, or nothing came for a few seconds.
 inline std::string readBytes(int fd, std::size_t size) {
     std::string got;
-    std::array<char, 4096> buffer;
+    std::array<char, 4096> buffer{};
     while (got.size() < size) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 5000) <= 0) {
@@ -105,7 +105,7 @@ inline std::string readBytes(int fd, std::size_t size) {
 // Everything readable without waiting.
 inline std::string readNow(int fd) {
     std::string got;
-    std::array<char, 4096> buffer;
+    std::array<char, 4096> buffer{};
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || (p.revents & POLLIN) == 0) {

@@ -58,22 +58,22 @@ TEST(ConsoleChoice, TheSysopsTerminalIsNeverTheCallers) {
     constexpr std::uint64_t caller = 0x8801;
     constexpr std::uint64_t sysop = 0x0401;
     const struct {
-        const char* name;
-        LineKind kind;
+        const char* name = nullptr;
         TerminalFacts facts;
-        ConsoleSource expected;
+        LineKind kind = LineKind::Local;
+        ConsoleSource expected = ConsoleSource::Headless;
     } cases[] = {
-        {"local at a terminal", LineKind::Local, {sysop, sysop, {}}, ConsoleSource::Stdio},
-        {"local, output only", LineKind::Local, {{}, sysop, {}}, ConsoleSource::Stdio},
-        {"local, no terminal", LineKind::Local, {{}, {}, sysop}, ConsoleSource::Headless},
-        {"fossil, node terminal apart", LineKind::Stdio, {caller, caller, sysop}, ConsoleSource::DevTty},
-        {"fossil, socket caller", LineKind::Stdio, {{}, {}, sysop}, ConsoleSource::DevTty},
-        {"fossil, tty is the caller", LineKind::Stdio, {caller, caller, caller}, ConsoleSource::Headless},
-        {"fossil, tty is caller output", LineKind::Stdio, {{}, caller, caller}, ConsoleSource::Headless},
-        {"fossil, no tty", LineKind::Stdio, {caller, caller, {}}, ConsoleSource::Headless},
-        {"serial at a terminal", LineKind::Serial, {sysop, sysop, sysop}, ConsoleSource::Stdio},
-        {"serial, stdio redirected", LineKind::Serial, {{}, {}, sysop}, ConsoleSource::DevTty},
-        {"serial, nothing", LineKind::Serial, {{}, {}, {}}, ConsoleSource::Headless},
+        {"local at a terminal", {sysop, sysop, {}}, LineKind::Local, ConsoleSource::Stdio},
+        {"local, output only", {{}, sysop, {}}, LineKind::Local, ConsoleSource::Stdio},
+        {"local, no terminal", {{}, {}, sysop}, LineKind::Local, ConsoleSource::Headless},
+        {"fossil, node terminal apart", {caller, caller, sysop}, LineKind::Stdio, ConsoleSource::DevTty},
+        {"fossil, socket caller", {{}, {}, sysop}, LineKind::Stdio, ConsoleSource::DevTty},
+        {"fossil, tty is the caller", {caller, caller, caller}, LineKind::Stdio, ConsoleSource::Headless},
+        {"fossil, tty is caller output", {{}, caller, caller}, LineKind::Stdio, ConsoleSource::Headless},
+        {"fossil, no tty", {caller, caller, {}}, LineKind::Stdio, ConsoleSource::Headless},
+        {"serial at a terminal", {sysop, sysop, sysop}, LineKind::Serial, ConsoleSource::Stdio},
+        {"serial, stdio redirected", {{}, {}, sysop}, LineKind::Serial, ConsoleSource::DevTty},
+        {"serial, nothing", {{}, {}, {}}, LineKind::Serial, ConsoleSource::Headless},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chooseConsole(c.kind, c.facts), c.expected) << c.name;

@@ -85,7 +85,7 @@ TEST_F(LocalTimeZoneTest, TimeOfDayCarriesOverMidnightIntoTheNextDayNumber) {
 
 TEST_F(LocalTimeZoneTest, TheLocalDateCountsNotTheUniversalOne) {
     useZone("JST-9");
-    const terminal::WallTime t = wallTimeAt(15 * 3600, 0);  // 15:00 UTC on the first
+    const terminal::WallTime t = wallTimeAt(std::time_t{15} * 3600, 0);  // 15:00 UTC on the first
     EXPECT_EQ(t.day, 2);
     EXPECT_EQ(t.hour, 0);
     EXPECT_EQ(t.dayNumber, 1);

@@ -73,13 +73,13 @@ int Visit::run(const std::string& commandTail, const releases::Release& release)
     return frame::runDoor(release, commandTail, devices());
 }
 
-TestSession::TestSession(const releases::Release& release) : s(release, devices()) {
+void asRunningVisit(Session& s, terminal::LineOpener& opener) {
     s.bell = "\a";
     s.crLf = "\r\n";
     s.escChar = "\x1b";
     s.formFeed = "\f";
     s.programTitle = "SKYHOLLOW IGM DOOR";
-    s.programVersion = release.programVersion;
+    s.programVersion = s.release.programVersion;
     s.sysopKeysArmed = true;
     s.comPort = 1;
     std::int16_t irq = 4;
@@ -87,6 +87,10 @@ TestSession::TestSession(const releases::Release& release) : s(release, devices(
     s.kit.enableCarrierEvent(true);
     s.kit.setCarrierWatch(2);
     s.sessionEnd = 10 * 3600 + 29 * 60;
+}
+
+TestSession::TestSession(const releases::Release& release) : s(release, devices()) {
+    asRunningVisit(s, opener);
 }
 
 }  // namespace sky::testing

@@ -61,6 +61,11 @@ public:
     ScriptedRandom random;
 };
 
+// Makes `s` what a running visit's session is once start-up is done: control
+// texts, identity, sysop keys live, the line open as COM1 and watched, and
+// 29 minutes left at the clock's start.
+void asRunningVisit(Session& s, terminal::LineOpener& opener);
+
 // A session of its own for testing single operations, its line open as COM1
 // with the carrier watched.
 class TestSession : public Visit {

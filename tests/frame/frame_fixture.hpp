@@ -111,21 +111,8 @@ public:
     Session& session() {
         if (!session_) {
             session_.emplace(releases::release057(), devices());
-            Session& s = *session_;
-            s.bell = "\a";
-            s.crLf = "\r\n";
-            s.escChar = "\x1b";
-            s.formFeed = "\f";
-            s.programTitle = "SKYHOLLOW IGM DOOR";
-            s.programVersion = "v 0.57 ";
-            s.sysopKeysArmed = true;
-            s.nodeNumber = 1;
-            s.comPort = 1;
-            std::int16_t irq = 4;
-            s.kit.openComm(visit.opener, 1, irq, 0, 0, 0, 3, 0);
-            s.kit.enableCarrierEvent(true);
-            s.kit.setCarrierWatch(2);
-            s.sessionEnd = 10 * 3600 + 29 * 60;
+            asRunningVisit(*session_, visit.opener);
+            session_->nodeNumber = 1;
         }
         return *session_;
     }

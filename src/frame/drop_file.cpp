@@ -181,12 +181,7 @@ void returnToHost(Session& s) {
 
     terminal::printColour(s, s.formFeed, 0, 10, 0, 0);
     terminal::drawStatusLines(s);
-    struct Farewell {
-        std::string_view text;
-        std::int16_t colour;
-        std::int16_t lineEnd;
-    };
-    constexpr std::array<Farewell, 8> farewell{{
+    constexpr std::array<terminal::ColouredText, 8> farewell{{
         {"", 15, 1},
         {"You start to follow the long path back to the ", 10, 0},
         {"REALM", 2, 1},
@@ -196,9 +191,7 @@ void returnToHost(Session& s) {
         {"", 10, 1},
         {"Y'ALL COME BACK SOON NOW!......", 15, 1},
     }};
-    for (const Farewell& line : farewell) {
-        terminal::printColour(s, line.text, line.lineEnd, line.colour, 0, 0);
-    }
+    terminal::printColoured(s, farewell);
     terminal::printColour(s, "", 1, 10, 0, 0);
     appendExitBlock(s);
 }

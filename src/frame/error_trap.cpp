@@ -55,10 +55,13 @@ void onProgramError(Session& s, int code, int location) {
     } catch (const terminal::ProgramError&) {
         throw terminal::ProgramEnded{};  // the trap itself failed: end at once
     }
-    show(s, description, 15);
-    show(s, "", 15);
-    show(s, "\xAE Returning to LORD -- Please Wait \xAF", 10);
-    show(s, "", 15);
+    const std::array<terminal::ColouredText, 4> farewell{{
+        {description, 15, 1},
+        {"", 15, 1},
+        {"\xAE Returning to LORD -- Please Wait \xAF", 10, 1},
+        {"", 15, 1},
+    }};
+    terminal::printColoured(s, farewell);
     terminal::waitSeconds(s, 1);
 }
 

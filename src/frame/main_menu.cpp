@@ -77,12 +77,12 @@ constexpr std::array mainMenu{
     part("OTHER WORLDS ", 5),
 };
 
-constexpr std::array sysopHeading{
-    end("", 12),
-    end("SYSOP IS ON", 12),
-    end("ENTERING EXTRA FEATURES", 13),
-    end("", 15),
-};
+constexpr std::array<terminal::ColouredText, 4> sysopHeading{{
+    {"", 12, 1},
+    {"SYSOP IS ON", 12, 1},
+    {"ENTERING EXTRA FEATURES", 13, 1},
+    {"", 15, 1},
+}};
 
 constexpr std::array<std::string_view, 8> sysopOptions{
     "`0S`2ySop `0O`2ptions",         "",
@@ -91,11 +91,11 @@ constexpr std::array<std::string_view, 8> sysopOptions{
     "`$[`!5`$] `8Not Used Yet ",     "",
 };
 
-constexpr std::array roadTexts{
-    end("", 10),
-    end("You take the road to SKY HOLLOW", 2),
-    end("On your journey you see many wonderous sights.....", 2),
-};
+constexpr std::array<terminal::ColouredText, 3> roadTexts{{
+    {"", 10, 1},
+    {"You take the road to SKY HOLLOW", 2, 1},
+    {"On your journey you see many wonderous sights.....", 2, 1},
+}};
 
 template <std::size_t N>
 void show(Session& s, const std::array<MenuCall, N>& calls) {
@@ -111,7 +111,7 @@ void show(Session& s, const std::array<MenuCall, N>& calls) {
 
 void sysopMenu(Session& s) {
     for (;;) {
-        show(s, sysopHeading);
+        terminal::printColoured(s, sysopHeading);
         for (const std::string_view line : sysopOptions) {
             terminal::printCoded(s, line, 1);
         }
@@ -145,7 +145,7 @@ void mainLoop(Session& s) {
                 sysopMenu(s);
             }
         } else if (choice == "J") {
-            show(s, roadTexts);
+            terminal::printColoured(s, roadTexts);
         } else if (choice == "R") {
             throw terminal::ReturnRequested{};
         }

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <ctime>
 
+#include "terminal/calendar.hpp"
 #include "terminal/devices.hpp"
 
 namespace sky::platform {
 
-// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
-std::int64_t dayNumber(int year, int month, int day);
+using terminal::dayNumber;
 
 // The local time (as the TZ rules say) of a real-time clock reading.
 terminal::WallTime wallTimeAt(std::time_t seconds, long nanoseconds);

@@ -41,6 +41,12 @@ ColourCode colourForNumber(int colour) {
     return colourTable.back();
 }
 
+void printColoured(Session& s, std::span<const ColouredText> texts) {
+    for (const ColouredText& line : texts) {
+        printColour(s, line.text, line.lineEnd, line.colour, 0, 0);
+    }
+}
+
 void localWrite(Session& s, std::string_view text) {
     for (const char c : text) {
         if (c == '\a') {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "frame/session_state.hpp"
@@ -48,6 +49,17 @@ ColourCode colourForNumber(int colour);
 void printCoded(Session& s, std::string_view text, std::int16_t lineEnd);
 void printColour(Session& s, std::string_view text, std::int16_t lineEnd, std::int16_t colour,
                  std::int16_t row, std::int16_t column);
+
+// One plain text in one colour with no cursor position: the texts that a
+// screen shows as a list are kept as tables of these.
+struct ColouredText {
+    std::string_view text;
+    std::int16_t colour;
+    std::int16_t lineEnd;
+};
+
+// printColour of each text in turn.
+void printColoured(Session& s, std::span<const ColouredText> texts);
 
 // Writes on the local screen only, sounding the bell for BEL.
 void localWrite(Session& s, std::string_view text);

@@ -19,27 +19,15 @@ constexpr std::uint8_t backspaceKey = 8;
 // Longest answer kept: a caller who never presses ENTER cannot grow memory.
 constexpr std::size_t longestAnswer = 32767;
 
-struct Shown {
-    std::string_view text;
-    std::int16_t lineEnd;
-    std::int16_t colour;
-};
-
-void show(Session& s, const Shown& line) {
-    printColour(s, line.text, line.lineEnd, line.colour, 0, 0);
-}
-
 [[noreturn]] void idleLimitReached(Session& s, const Text& idleText) {
     const Text notice = "NO INPUT in " + idleText + " minute(s).... RETURNING to LORD";
-    const std::array<Shown, 4> texts{{
-        {s.bell, 1, 15},
-        {"", 1, 15},
-        {notice, 1, 13},
-        {"Wake up TURDBRAIN!", 1, 14},
+    const std::array<ColouredText, 4> texts{{
+        {s.bell, 15, 1},
+        {"", 15, 1},
+        {notice, 13, 1},
+        {"Wake up TURDBRAIN!", 14, 1},
     }};
-    for (const Shown& line : texts) {
-        show(s, line);
-    }
+    printColoured(s, texts);
     waitSeconds(s, 3);
     throw ReturnRequested{};
 }
@@ -126,7 +114,7 @@ void readInput(Session& s, std::int16_t maxKeys, std::int16_t idleMinutes, std::
 void checkTimeLeft(Session& s) {
     const double now = clockSeconds(s);
     const double secondsLeft = s.sessionEnd - now;
-    const Text figure = numberText(static_cast<std::int64_t>(std::floor(secondsLeft / 60.0)));
+    const Text figure = minutesLeftText(s, now);
     if (figure != s.timeLeftText) {
         refreshTimeFigure(s, figure);
     }
@@ -152,14 +140,12 @@ void checkTimeLeft(Session& s) {
 void pauseForEnter(Session& s) {
     s.inputText.clear();
     printColour(s, " ", 1, 14, 0, 0);
-    const std::array<Shown, 3> prompt{{
-        {"\xB0\xB1\xB2\xDB Press", 0, 2},
-        {" ENTER ", 0, 15},
-        {"\xDB\xB2\xB1\xB0", 0, 2},
+    constexpr std::array<ColouredText, 3> prompt{{
+        {"\xB0\xB1\xB2\xDB Press", 2, 0},
+        {" ENTER ", 15, 0},
+        {"\xDB\xB2\xB1\xB0", 2, 0},
     }};
-    for (const Shown& piece : prompt) {
-        show(s, piece);
-    }
+    printColoured(s, prompt);
     do {
         readInput(s, 0, 2, 0, "", 15, 0, 0, 0);
     } while (numericValue(s.inputText) != 0.0);

@@ -33,8 +33,7 @@ void drawStatusLines(Session& s) {
     screen.setCursorVisible(false);
     blankRow(screen, 24);
 
-    s.timeLeftText =
-        numberText(static_cast<std::int64_t>(std::floor((s.sessionEnd - clockSeconds(s)) / 60.0)));
+    s.timeLeftText = minutesLeftText(s, clockSeconds(s));
     const Text title = s.programTitle + "  " + s.programVersion;
     const auto titleColumn =
         static_cast<int>(std::floor((80.0 - static_cast<double>(title.size())) / 2.0 + 2.0));

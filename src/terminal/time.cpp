@@ -1,7 +1,9 @@
 #include "terminal/time.hpp"
 
+#include <cmath>
 #include <cstdio>
 
+#include "frame/numbers.hpp"
 #include "frame/session.hpp"
 
 namespace sky::terminal {
@@ -31,6 +33,10 @@ double clockSeconds(Session& s) {
 double clockMillis(Session& s) {
     const WallTime t = s.dev.clock.now();
     return secondsOfVisit(s, t) * 1000.0 + t.millisecond;
+}
+
+Text minutesLeftText(const Session& s, double now) {
+    return numberText(static_cast<std::int64_t>(std::floor((s.sessionEnd - now) / 60.0)));
 }
 
 Text dateText(Session& s) {

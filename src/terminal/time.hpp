@@ -14,6 +14,9 @@ namespace sky::terminal {
 double clockSeconds(Session& s);
 // The same clock in milliseconds, for waits of whole seconds.
 double clockMillis(Session& s);
+// The whole minutes left before sessionEnd at clock value `now`, as the
+// status line shows them (" 29").
+Text minutesLeftText(const Session& s, double now);
 // MM-DD-YYYY
 Text dateText(Session& s);
 // HH:MM:SS

@@ -179,20 +179,20 @@ void returnToHost(Session& s) {
     showFound(s, name);
     localLine(s, "", 15);
 
-    terminal::printColour(s, s.formFeed, 0, 10, 0, 0);
+    terminal::printColour(s, {.text = s.formFeed, .colour = 10});
     terminal::drawStatusLines(s);
-    constexpr std::array<terminal::ColouredText, 8> farewell{{
-        {"", 15, 1},
-        {"You start to follow the long path back to the ", 10, 0},
-        {"REALM", 2, 1},
-        {"", 10, 1},
-        {"On leaving, you notice someone has carved something else in the OAK tree.", 2, 1},
-        {"It reads : ", 10, 1},
-        {"", 10, 1},
-        {"Y'ALL COME BACK SOON NOW!......", 15, 1},
-    }};
-    terminal::printColoured(s, farewell);
-    terminal::printColour(s, "", 1, 10, 0, 0);
+    static constexpr std::array farewell{
+        terminal::line("", 15),
+        terminal::piece("You start to follow the long path back to the ", 10),
+        terminal::line("REALM", 2),
+        terminal::line("", 10),
+        terminal::line("On leaving, you notice someone has carved something else in the OAK tree.", 2),
+        terminal::line("It reads : ", 10),
+        terminal::line("", 10),
+        terminal::line("Y'ALL COME BACK SOON NOW!......", 15),
+    };
+    terminal::printTexts(s, farewell);
+    terminal::printColour(s, {.text = "", .colour = 10, .lineEnd = true});
     appendExitBlock(s);
 }
 

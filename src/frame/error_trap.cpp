@@ -28,7 +28,7 @@ constexpr std::array<Description, 5> descriptions{{
 }};
 
 void show(Session& s, std::string_view text, std::int16_t colour) {
-    terminal::printColour(s, text, 1, colour, 0, 0);
+    terminal::printColour(s, {.text = text, .colour = colour, .lineEnd = true});
 }
 
 }  // namespace
@@ -55,13 +55,13 @@ void onProgramError(Session& s, int code, int location) {
     } catch (const terminal::ProgramError&) {
         throw terminal::ProgramEnded{};  // the trap itself failed: end at once
     }
-    const std::array<terminal::ColouredText, 4> farewell{{
-        {description, 15, 1},
-        {"", 15, 1},
-        {"\xAE Returning to LORD -- Please Wait \xAF", 10, 1},
-        {"", 15, 1},
-    }};
-    terminal::printColoured(s, farewell);
+    const std::array farewell{
+        terminal::line(description, 15),
+        terminal::line("", 15),
+        terminal::line("\xAE Returning to LORD -- Please Wait \xAF", 10),
+        terminal::line("", 15),
+    };
+    terminal::printTexts(s, farewell);
     terminal::waitSeconds(s, 1);
 }
 

@@ -13,7 +13,7 @@ namespace sky::frame {
 namespace {
 
 void reportMissing(Session& s, std::string_view name) {
-    terminal::localBell(s, s.release.missingFileBells);
+    terminal::localBell(s, s.release.fileCheck.missingFileBells);
     terminal::localLine(s, Text(name) + " not found");
 }
 

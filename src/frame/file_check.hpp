@@ -10,6 +10,11 @@ struct Session;
 
 namespace sky::frame {
 
+// What the releases do differently when a file is missing.
+struct FileCheckForm {
+    int missingFileBells = 2;
+};
+
 bool fileExists(Session& s, std::string_view name);
 
 }  // namespace sky::frame

@@ -46,21 +46,37 @@ void clampEncounterLimit(Session& s) {
     s.encounterLimit = std::clamp<std::int16_t>(limit, 5, 50);
 }
 
-void appendEntryBlock(Session& s) {
-    const Text date = dateText(s);
-    const Text time = timeText(s);
-    const Text user = "     USER : " + s.callerName + " entered SKYHOLLOW IGM on " + date;
-    const Text node = "     NODE : " + numberText(s.nodeNumber);
-    if (s.fossil == 1) {
-        appendLines(nodeLogPath(s), {hyphens(66), "      BBS : " + s.boardName, user, "     TIME : " + time,
-                                     "USER BAUD : FOSSIL ACTIVE", " BBS BAUD : FOSSIL ACTIVE",
-                                     "     PORT : FOSSIL ACTIVE", "      IRQ : FOSSIL ACTIVE", node});
-        return;
+Text entryLine(Session& s, EntryLine entry) {
+    const bool fossil = s.fossil == 1 && s.release.entryLog.fossilVariant;
+    switch (entry) {
+        case EntryLine::Rule:
+            return hyphens(66);
+        case EntryLine::Board:
+            return "      BBS : " + s.boardName;
+        case EntryLine::User:
+            return "     USER : " + s.callerName + " entered SKYHOLLOW IGM on " + dateText(s);
+        case EntryLine::Time:
+            return "     TIME : " + timeText(s);
+        case EntryLine::UserBaud:
+            return fossil ? "USER BAUD : FOSSIL ACTIVE" : "USER BAUD : " + s.remoteBaudText + " bps";
+        case EntryLine::BoardBaud:
+            return fossil ? " BBS BAUD : FOSSIL ACTIVE" : " BBS BAUD : " + s.portBaudText + " bps";
+        case EntryLine::Port:
+            return fossil ? "     PORT : FOSSIL ACTIVE" : "     PORT : " + numberText(s.comPort);
+        case EntryLine::Irq:
+            return fossil ? "      IRQ : FOSSIL ACTIVE" : "      IRQ : " + numberText(s.irq);
+        case EntryLine::Node:
+            return "     NODE : " + numberText(s.nodeNumber);
     }
-    appendLines(nodeLogPath(s),
-                {hyphens(66), "      BBS : " + s.boardName, user, "     TIME : " + time,
-                 "USER BAUD : " + s.remoteBaudText + " bps", " BBS BAUD : " + s.portBaudText + " bps",
-                 "     PORT : " + numberText(s.comPort), "      IRQ : " + numberText(s.irq), node});
+    return {};
+}
+
+void appendEntryBlock(Session& s) {
+    Text block;
+    for (const EntryLine entry : s.release.entryLog.lines) {
+        block.append(entryLine(s, entry)).append("\r\n");
+    }
+    appendBlock(nodeLogPath(s), block);
 }
 
 }  // namespace

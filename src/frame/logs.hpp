@@ -2,7 +2,10 @@
 // they hold. Logs are only ever appended to, a whole block at a time.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "frame/session_state.hpp"
@@ -12,6 +15,21 @@ struct Session;
 }
 
 namespace sky::frame {
+
+// The lines an entry block of the node log may hold.
+enum class EntryLine : std::uint8_t { Rule, Board, User, Time, UserBaud, BoardBaud, Port, Irq, Node };
+
+// What the releases write differently in the entry block.
+struct EntryLogForm {
+    std::span<const EntryLine> lines;
+    // A FOSSIL caller's baud, port and interrupt lines read FOSSIL ACTIVE.
+    bool fossilVariant = true;
+};
+
+inline constexpr std::array entryLines{EntryLine::Rule,     EntryLine::Board,     EntryLine::User,
+                                       EntryLine::Time,     EntryLine::UserBaud,  EntryLine::BoardBaud,
+                                       EntryLine::Port,     EntryLine::Irq,       EntryLine::Node};
+inline constexpr EntryLogForm entryLogForm{.lines = entryLines, .fossilVariant = true};
 
 Text nodeLogPath(const Session& s);
 Text errorLogPath(const Session& s);

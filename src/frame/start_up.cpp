@@ -38,6 +38,12 @@ void showBanner(Session& s) {
 }
 
 void chooseInterruptLine(Session& s) {
+    if (!s.release.startUp.irqSelection) {
+        localText(s, "IRQ = ");
+        localLine(s, "STANDARD IRQ...COM 1-4");
+        s.fossil = 0;
+        return;
+    }
     switch (s.comPort) {
         case 0:
             s.irq = 0;
@@ -88,8 +94,8 @@ void openLine(Session& s) {
 
 void startUp(Session& s, std::string_view commandTail) {
     s.programTitle = programTitle;
-    s.programVersion = s.release.programVersion;
-    s.buildDate = s.release.buildDate;
+    s.programVersion = s.release.identity.programVersion;
+    s.buildDate = s.release.identity.buildDate;
     s.forestFightsCap = 5;
     s.humanFightsCap = 3;
 

@@ -11,6 +11,13 @@ struct Session;
 
 namespace sky::frame {
 
+// What the releases do differently while starting.
+struct StartUpForm {
+    // The interrupt line is chosen from the COM port and the board; without
+    // it every port keeps its usual line (irq 0).
+    bool irqSelection = true;
+};
+
 inline constexpr std::string_view programTitle = "SKYHOLLOW IGM DOOR";
 
 // `commandTail` is the command line after the program name.

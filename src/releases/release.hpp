@@ -1,26 +1,35 @@
-// What tells the three releases of the door apart. Each program is built with
-// one of these profiles; everything not named here is common to all three.
+// What tells the three releases of the door apart. Each area that a release
+// changes declares its own small form beside the code that reads it; a
+// release is one constant made of those forms. Everything not named here is
+// common to all three.
 #pragma once
 
 #include <string_view>
 
+#include "frame/file_check.hpp"
+#include "frame/logs.hpp"
+#include "frame/main_menu.hpp"
+#include "frame/start_up.hpp"
+#include "terminal/input.hpp"
+
 namespace sky::releases {
 
-struct Release {
+struct Identity {
     std::string_view programVersion;
     std::string_view buildDate;
-    // The main menu offers the High Chancellor.
-    bool chancellor = true;
-    // The interrupt line is chosen from the COM port (and the board name).
-    bool irqSelection = true;
-    // The node log entry block names the board and the FOSSIL variant.
-    bool fullEntryLog = true;
-    // ENTER ends an input; otherwise it is a key like any other.
-    bool enterEndsInput = true;
-    // Bells sounded when a needed file is missing.
-    int missingFileBells = 2;
+};
+
+struct Release {
+    Identity identity;
+    frame::StartUpForm startUp;
+    frame::MenuForm menu;
+    frame::EntryLogForm entryLog;
+    frame::FileCheckForm fileCheck;
+    terminal::InputRules input;
 };
 
 const Release& release057();
+const Release& release054();
+const Release& release053();
 
 }  // namespace sky::releases

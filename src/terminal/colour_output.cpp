@@ -41,9 +41,17 @@ ColourCode colourForNumber(int colour) {
     return colourTable.back();
 }
 
-void printColoured(Session& s, std::span<const ColouredText> texts) {
-    for (const ColouredText& line : texts) {
-        printColour(s, line.text, line.lineEnd, line.colour, 0, 0);
+void printText(Session& s, const ScreenText& shown) {
+    if (shown.kind == ScreenText::Kind::Coded) {
+        printCoded(s, shown.text, shown.lineEnd);
+    } else {
+        printColour(s, {.text = shown.text, .colour = shown.colour, .lineEnd = shown.lineEnd});
+    }
+}
+
+void printTexts(Session& s, std::span<const ScreenText> texts) {
+    for (const ScreenText& shown : texts) {
+        printText(s, shown);
     }
 }
 
@@ -70,7 +78,7 @@ void localLine(Session& s, std::string_view text, int colour) {
     showLocal(s);
 }
 
-void printCoded(Session& s, std::string_view text, std::int16_t lineEnd) {
+void printCoded(Session& s, std::string_view text, bool lineEnd) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
@@ -92,7 +100,7 @@ void printCoded(Session& s, std::string_view text, std::int16_t lineEnd) {
         }
         i += 3;
     }
-    if (lineEnd == 1) {
+    if (lineEnd) {
         service(s);
         s.kit.sendText(crLf);
         s.screen.newLine();
@@ -101,23 +109,22 @@ void printCoded(Session& s, std::string_view text, std::int16_t lineEnd) {
     showLocal(s);
 }
 
-void printColour(Session& s, std::string_view text, std::int16_t lineEnd, std::int16_t colour,
-                 std::int16_t row, std::int16_t column) {
-    const ColourCode picked = colourForNumber(colour);
+void printColour(Session& s, const ColourText& shown) {
+    const ColourCode picked = colourForNumber(shown.colour);
     s.screen.setColour(picked.colour, 0);
     std::string out;
-    if (row > 0 && column > 0) {
-        out.append(esc).append("[").append(digits(row)).append(";").append(digits(column)).append("H");
-        s.screen.locate(row, column);
+    if (shown.row > 0 && shown.column > 0) {
+        out.append(esc).append("[").append(digits(shown.row)).append(";").append(digits(shown.column)).append("H");
+        s.screen.locate(shown.row, shown.column);
     }
-    out.append(esc).append(picked.sequence).append(text);
-    if (lineEnd != 0) {
+    out.append(esc).append(picked.sequence).append(shown.text);
+    if (shown.lineEnd) {
         out.append(crLf);
     }
     service(s);
     s.kit.sendText(out);
-    localWrite(s, text);
-    if (lineEnd != 0) {
+    localWrite(s, shown.text);
+    if (shown.lineEnd) {
         s.screen.newLine();
     }
     showLocal(s);

@@ -9,7 +9,6 @@
 #include <span>
 #include <string_view>
 
-#include "frame/session_state.hpp"
 
 namespace sky {
 struct Session;
@@ -46,20 +45,45 @@ std::optional<ColourCode> colourForCode(char code);
 // Colours 1 to 14 are themselves; anything else is bright white.
 ColourCode colourForNumber(int colour);
 
-void printCoded(Session& s, std::string_view text, std::int16_t lineEnd);
-void printColour(Session& s, std::string_view text, std::int16_t lineEnd, std::int16_t colour,
-                 std::int16_t row, std::int16_t column);
+void printCoded(Session& s, std::string_view text, bool lineEnd = true);
 
-// One plain text in one colour with no cursor position: the texts that a
-// screen shows as a list are kept as tables of these.
-struct ColouredText {
+// printColour's arguments by name: a plain text in one colour, optionally at
+// a cursor position (row and column 0 leave the cursor where it is).
+struct ColourText {
     std::string_view text;
-    std::int16_t colour;
-    std::int16_t lineEnd;
+    std::int16_t colour = 15;
+    bool lineEnd = false;
+    std::int16_t row = 0;
+    std::int16_t column = 0;
 };
 
-// printColour of each text in turn.
-void printColoured(Session& s, std::span<const ColouredText> texts);
+void printColour(Session& s, const ColourText& shown);
+
+// One line of a screen kept as data: a colour-coded text shown by printCoded,
+// or a plain text in one colour shown by printColour. Screens are tables of
+// these, in the order they are shown.
+struct ScreenText {
+    enum class Kind : std::uint8_t { Coded, Plain };
+    Kind kind = Kind::Coded;
+    std::string_view text;
+    std::int16_t colour = 15;
+    bool lineEnd = true;
+};
+
+constexpr ScreenText coded(std::string_view text, bool lineEnd = true) {
+    return {ScreenText::Kind::Coded, text, 15, lineEnd};
+}
+// A plain text in one colour, ending its line.
+constexpr ScreenText line(std::string_view text, std::int16_t colour) {
+    return {ScreenText::Kind::Plain, text, colour, true};
+}
+// A plain text in one colour that the next text continues.
+constexpr ScreenText piece(std::string_view text, std::int16_t colour) {
+    return {ScreenText::Kind::Plain, text, colour, false};
+}
+
+void printText(Session& s, const ScreenText& shown);
+void printTexts(Session& s, std::span<const ScreenText> texts);
 
 // Writes on the local screen only, sounding the bell for BEL.
 void localWrite(Session& s, std::string_view text);

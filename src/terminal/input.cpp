@@ -21,13 +21,13 @@ constexpr std::size_t longestAnswer = 32767;
 
 [[noreturn]] void idleLimitReached(Session& s, const Text& idleText) {
     const Text notice = "NO INPUT in " + idleText + " minute(s).... RETURNING to LORD";
-    const std::array<ColouredText, 4> texts{{
-        {s.bell, 15, 1},
-        {"", 15, 1},
-        {notice, 13, 1},
-        {"Wake up TURDBRAIN!", 14, 1},
-    }};
-    printColoured(s, texts);
+    const std::array texts{
+        line(s.bell, 15),
+        line("", 15),
+        line(notice, 13),
+        line("Wake up TURDBRAIN!", 14),
+    };
+    printTexts(s, texts);
     waitSeconds(s, 3);
     throw ReturnRequested{};
 }
@@ -63,12 +63,14 @@ void refreshTimeFigure(Session& s, const Text& figure) {
 
 }  // namespace
 
-void readInput(Session& s, std::int16_t maxKeys, std::int16_t idleMinutes, std::int16_t promptLineEnd,
-               std::string_view prompt, std::int16_t promptColour, std::int16_t row, std::int16_t column,
-               std::int16_t echo) {
-    const Text idleText = numberText(idleMinutes);
-    s.idleDeadline = toInt32(clockSeconds(s) + idleMinutes * 60.0);
-    printColour(s, prompt, promptLineEnd, promptColour, row, column);
+void readInput(Session& s, const Prompt& prompt) {
+    const Text idleText = numberText(prompt.idleMinutes);
+    s.idleDeadline = toInt32(clockSeconds(s) + prompt.idleMinutes * 60.0);
+    printColour(s, {.text = prompt.text,
+                    .colour = prompt.colour,
+                    .lineEnd = prompt.lineEnd,
+                    .row = prompt.row,
+                    .column = prompt.column});
     s.inputText.clear();
     Text collected;
     std::int16_t keyCount = 0;
@@ -88,14 +90,14 @@ void readInput(Session& s, std::int16_t maxKeys, std::int16_t idleMinutes, std::
                 key = static_cast<std::uint8_t>(s.kit.readByte());
             }
         }
-        if (*key == enterKey && s.release.enterEndsInput) {
+        if (*key == enterKey && s.release.input.enterEndsInput) {
             break;
         }
         Text typed(1, static_cast<char>(*key));
         if (*key == backspaceKey) {
             typed.clear();
         }
-        if (echo == 1) {
+        if (prompt.echo) {
             s.kit.sendText(typed);
             localWrite(s, typed);
             showLocal(s);
@@ -104,7 +106,7 @@ void readInput(Session& s, std::int16_t maxKeys, std::int16_t idleMinutes, std::
         if (collected.size() < longestAnswer) {
             collected += typed;
         }
-        if (keyCount == maxKeys) {
+        if (keyCount == prompt.maxKeys) {
             break;
         }
     }
@@ -124,32 +126,56 @@ void checkTimeLeft(Session& s) {
             if (warned < 0) {
                 warned = 0;
             }
-            printColour(s, s.bell, 0, 15, 0, 0);
-            printColour(s, "** You have " + numberText(warned) + " minutes remaining! **", 1, 14, 0, 0);
+            printColour(s, {.text = s.bell, .colour = 15});
+            printColour(s, {.text = "** You have " + numberText(warned) + " minutes remaining! **",
+                            .colour = 14,
+                            .lineEnd = true});
             s.lastWarnedMinutes = warned;
         }
     }
     if (now >= s.sessionEnd && s.ending == Ending::None) {
-        printColour(s, s.bell, 0, 15, 0, 0);
-        printColour(s, "*** TIME LIMIT EXCEEDED! ***", 1, 12, 0, 0);
+        printColour(s, {.text = s.bell, .colour = 15});
+        printColour(s, {.text = "*** TIME LIMIT EXCEEDED! ***", .colour = 12, .lineEnd = true});
         waitSeconds(s, 2);
         throw ReturnRequested{};
     }
 }
 
 void pauseForEnter(Session& s) {
+    static constexpr std::array prompt{
+        line(" ", 14),
+        piece("\xB0\xB1\xB2\xDB Press", 2),
+        piece(" ENTER ", 15),
+        piece("\xDB\xB2\xB1\xB0", 2),
+    };
+    const InputRules& rules = s.release.input;
+    if (!rules.enterEndsInput) {
+        printTexts(s, prompt);
+        awaitEnterKey(s, rules.pauseIdleMinutes);
+        return;
+    }
     s.inputText.clear();
-    printColour(s, " ", 1, 14, 0, 0);
-    constexpr std::array<ColouredText, 3> prompt{{
-        {"\xB0\xB1\xB2\xDB Press", 2, 0},
-        {" ENTER ", 15, 0},
-        {"\xDB\xB2\xB1\xB0", 2, 0},
-    }};
-    printColoured(s, prompt);
+    printTexts(s, prompt);
+    // A line that starts with a non-zero number is not taken for ENTER.
     do {
-        readInput(s, 0, 2, 0, "", 15, 0, 0, 0);
+        readInput(s, {.maxKeys = 0, .idleMinutes = rules.pauseIdleMinutes, .colour = 15});
     } while (numericValue(s.inputText) != 0.0);
-    printColour(s, "", 1, 15, 0, 0);
+    closeAnswer(s);
+}
+
+void awaitEnterKey(Session& s, std::int16_t idleMinutes) {
+    if (s.inputText == "\r") {
+        s.inputText.clear();
+        return;
+    }
+    do {
+        readInput(s, {.maxKeys = 1, .idleMinutes = idleMinutes, .colour = 15});
+    } while (s.inputText != "\r");
+    closeAnswer(s);
+}
+
+void closeAnswer(Session& s) {
+    printColour(s, {.text = "", .colour = 15, .lineEnd = true});
     s.inputText.clear();
 }
 

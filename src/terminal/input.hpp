@@ -11,17 +11,43 @@ struct Session;
 
 namespace sky::terminal {
 
+// What the releases do differently when reading keys.
+struct InputRules {
+    // ENTER ends an input. Otherwise it is a key like any other: collected,
+    // echoed and counted, and waiting for ENTER means reading single keys.
+    bool enterEndsInput = true;
+    std::int16_t pauseIdleMinutes = 2;
+    std::int16_t moreIdleMinutes = 2;
+};
+
+// readInput's arguments by name. The prompt is shown by printColour.
+struct Prompt {
+    std::int16_t maxKeys = 1;  // 0: no limit, only ENTER ends the input
+    std::int16_t idleMinutes = 1;
+    bool lineEnd = false;
+    std::string_view text;
+    std::int16_t colour = 15;
+    std::int16_t row = 0;
+    std::int16_t column = 0;
+    bool echo = false;
+};
+
 // Shows the prompt, then takes keys from the local keyboard and the line
-// until maxKeys keys (0: no limit) or ENTER. The answer is left in inputText.
-// Does not return when the idle or time limit runs out.
-void readInput(Session& s, std::int16_t maxKeys, std::int16_t idleMinutes, std::int16_t promptLineEnd,
-               std::string_view prompt, std::int16_t promptColour, std::int16_t row, std::int16_t column,
-               std::int16_t echo);
+// until maxKeys keys or ENTER. The answer is left in inputText. Does not
+// return when the idle or time limit runs out.
+void readInput(Session& s, const Prompt& prompt);
 
 // Refreshes the minutes figure, warns in the last three minutes and ends the
 // visit when the time is used up.
 void checkTimeLeft(Session& s);
 
 void pauseForEnter(Session& s);
+
+// Where ENTER is a key like any other: reads single keys until one is ENTER.
+// A carriage return still in inputText from the last answer counts at once.
+void awaitEnterKey(Session& s, std::int16_t idleMinutes);
+
+// Ends the line of a pause or a MORE prompt and empties inputText.
+void closeAnswer(Session& s);
 
 }  // namespace sky::terminal

@@ -68,14 +68,20 @@ void sendScreen(Session& s, std::string_view name) {
 }
 
 void morePrompt(Session& s) {
-    s.inputText.clear();
-    printColour(s, "", 0, 14, 22, 1);
-    printColour(s, "<", 0, 2, 0, 0);
-    printColour(s, " MORE ", 0, 15, 0, 0);
-    printColour(s, ">", 0, 2, 0, 0);
-    readInput(s, 1, 2, 0, "", 15, 0, 0, 0);
-    printColour(s, "", 1, 15, 0, 0);
-    s.inputText.clear();
+    const InputRules& rules = s.release.input;
+    if (rules.enterEndsInput) {
+        s.inputText.clear();
+    }
+    printColour(s, {.text = "", .colour = 14, .row = 22, .column = 1});
+    static constexpr std::array more{piece("<", 2), piece(" MORE ", 15), piece(">", 2)};
+    printTexts(s, more);
+    if (!rules.enterEndsInput) {
+        awaitEnterKey(s, rules.moreIdleMinutes);
+        return;
+    }
+    // Any key goes on, ENTER included.
+    readInput(s, {.maxKeys = 1, .idleMinutes = rules.moreIdleMinutes, .colour = 15});
+    closeAnswer(s);
 }
 
 }  // namespace sky::terminal

@@ -79,7 +79,7 @@ void asRunningVisit(Session& s, terminal::LineOpener& opener) {
     s.escChar = "\x1b";
     s.formFeed = "\f";
     s.programTitle = "SKYHOLLOW IGM DOOR";
-    s.programVersion = s.release.programVersion;
+    s.programVersion = s.release.identity.programVersion;
     s.sysopKeysArmed = true;
     s.comPort = 1;
     std::int16_t irq = 4;

@@ -56,11 +56,10 @@ TEST(PrintCoded, SendsTextAndSequencesByteForByte) {
         {"`2`0x", 0, seq("[0;32;40m") + "`0x"},
         {"", 1, "\r\n"},
         {"a", 0, "a"},
-        {"a", 2, "a"},
     };
     for (const CodedCase& c : cases) {
         TestSession t;
-        printCoded(t.s, c.text, c.lineEnd);
+        printCoded(t.s, c.text, c.lineEnd != 0);
         EXPECT_EQ(t.line.sent(), c.remote) << c.text;
     }
 }
@@ -68,7 +67,7 @@ TEST(PrintCoded, SendsTextAndSequencesByteForByte) {
 TEST(PrintCoded, ShowsLocallyInTheCodedColourThenResetsToWhite) {
     TestSession t;
     t.s.screen.setWindow(2, 23);
-    printCoded(t.s, "`0Hi", 1);
+    printCoded(t.s, "`0Hi");
     EXPECT_EQ(t.s.screen.cell(2, 1).glyph, 'H');
     EXPECT_EQ(t.s.screen.cell(2, 1).attr, attribute(10, 0));
     EXPECT_EQ(t.s.screen.cursorRow(), 3);
@@ -90,11 +89,11 @@ TEST(PrintColour, PositionsColoursAndEndsLines) {
     };
     for (const Case& c : cases) {
         TestSession t;
-        printColour(t.s, c.text, c.lineEnd, c.colour, c.row, c.column);
+        printColour(t.s, {.text = c.text, .colour = c.colour, .lineEnd = c.lineEnd != 0, .row = c.row, .column = c.column});
         EXPECT_EQ(t.line.sent(), c.remote) << c.text;
     }
     TestSession t;
-    printColour(t.s, "", 0, 14, 22, 1);
+    printColour(t.s, {.text = "", .colour = 14, .row = 22, .column = 1});
     EXPECT_EQ(t.s.screen.cursorRow(), 22);
     EXPECT_EQ(t.s.screen.cursorColumn(), 1);
     EXPECT_EQ(t.s.screen.colour(), attribute(14, 0));
@@ -105,8 +104,8 @@ TEST(PrintColour, LocalLogonShowsTheSameLocallyAndSendsNothing) {
     Session s(releases::release057(), v.devices());
     std::int16_t irq = 0;
     s.kit.openComm(v.opener, 0, irq, 0, 0, 0, 3, 0);
-    printColour(s, "hello", 1, 12, 0, 0);
-    printCoded(s, "`@there", 1);
+    printColour(s, {.text = "hello", .colour = 12, .lineEnd = true});
+    printCoded(s, "`@there");
     EXPECT_EQ(v.line.sent(), "");
     EXPECT_EQ(s.screen.rowText(1).substr(0, 5), "hello");
     EXPECT_EQ(s.screen.cell(2, 1).attr, attribute(12, 0));
@@ -115,7 +114,7 @@ TEST(PrintColour, LocalLogonShowsTheSameLocallyAndSendsNothing) {
 TEST(PrintCoded, CarrierLossStopsTheRestOfTheText) {
     TestSession t;
     t.line.dropCarrierAfterSending(3);
-    EXPECT_THROW(printCoded(t.s, "abcdefgh", 1), CarrierLost);
+    EXPECT_THROW(printCoded(t.s, "abcdefgh"), CarrierLost);
     EXPECT_EQ(t.line.sent(), "abc");
 }
 

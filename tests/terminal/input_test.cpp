@@ -16,7 +16,7 @@ using testing::TestSession;
 const std::string esc = "\x1b";
 
 void mainMenuRead(Session& s) {
-    readInput(s, 1, 1, 1, "(I,J,V,S,R) ", 8, 0, 0, 0);
+    readInput(s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(I,J,V,S,R) ", .colour = 8});
 }
 
 TEST(ReadInput, MainMenuPromptThenOneKeyAsTypedWithoutEcho) {
@@ -46,7 +46,7 @@ TEST(ReadInput, KeysAndTheirEndings) {
             t.line.arrive(at += 1000, std::string(1, byte));
         }
         t.line.arrive(at + 1000, "\r");
-        readInput(t.s, c.maxKeys, 5, 0, "", 15, 0, 0, 0);
+        readInput(t.s, {.maxKeys = c.maxKeys, .idleMinutes = 5, .colour = 15});
         EXPECT_EQ(t.s.inputText, c.answer) << c.name;
     }
 }
@@ -54,7 +54,7 @@ TEST(ReadInput, KeysAndTheirEndings) {
 TEST(ReadInput, OnlyTheLastOfBytesArrivingTogetherCounts) {
     TestSession t;
     t.line.arrive(2000, "xyz");
-    readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0);
+    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
     EXPECT_EQ(t.s.inputText, "z");
 }
 
@@ -62,7 +62,7 @@ TEST(ReadInput, BytesWaitingBeforeThePromptAreDiscarded) {
     TestSession t;
     t.line.arrive(0, "q");
     t.line.arrive(3000, "k");
-    readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0);
+    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
     EXPECT_EQ(t.s.inputText, "k");
 }
 
@@ -70,7 +70,7 @@ TEST(ReadInput, ALocalKeyComesBeforeAWaitingRemoteByte) {
     TestSession t;
     t.line.arrive(2000, "R");
     t.console.pressByte(2000, 'L');
-    readInput(t.s, 2, 1, 0, "", 15, 0, 0, 0);
+    readInput(t.s, {.maxKeys = 2, .idleMinutes = 1, .colour = 15});
     EXPECT_EQ(t.s.inputText, "LR");
 }
 
@@ -79,7 +79,7 @@ TEST(ReadInput, EchoSendsEachKeyAndShowsItLocally) {
     t.line.arrive(1000, "4");
     t.line.arrive(2000, "2");
     t.line.arrive(3000, "\r");
-    readInput(t.s, 0, 180, 0, "What is your guess?  ", 15, 0, 0, 1);
+    readInput(t.s, {.maxKeys = 0, .idleMinutes = 180, .text = "What is your guess?  ", .colour = 15, .echo = true});
     EXPECT_EQ(t.s.inputText, "42");
     EXPECT_EQ(t.line.sent(), esc + "[1;37;40mWhat is your guess?  42");
     EXPECT_EQ(t.s.screen.rowText(1).substr(0, 23), "What is your guess?  42");
@@ -88,7 +88,7 @@ TEST(ReadInput, EchoSendsEachKeyAndShowsItLocally) {
 TEST(ReadInput, WaitingBlocksOncePerSecondInsteadOfSpinning) {
     TestSession t;
     t.line.arrive(30'000, "x");
-    readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0);
+    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
     EXPECT_LE(t.clock.sleeps(), 32);
 }
 
@@ -109,7 +109,7 @@ TEST(IdleLimit, TypingDoesNotExtendIt) {
     for (std::int64_t at = 10'000; at < 200'000; at += 10'000) {
         t.line.arrive(at, "1");
     }
-    EXPECT_THROW(readInput(t.s, 0, 1, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_THROW(readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15}), ReturnRequested);
     EXPECT_LT(t.clock.elapsed(), 65'000);
 }
 
@@ -126,7 +126,7 @@ std::vector<int> warningFigures(const std::string& sent) {
 TEST(TimeLimit, WarnsThreeTwoOneZeroThenEndsTheVisit) {
     TestSession t;
     t.s.sessionEnd = 10 * 3600 + 240;  // four minutes from the start
-    EXPECT_THROW(readInput(t.s, 0, 60, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_THROW(readInput(t.s, {.maxKeys = 0, .idleMinutes = 60, .colour = 15}), ReturnRequested);
     EXPECT_EQ(warningFigures(t.line.sent()), (std::vector<int>{3, 2, 1, 0}));
     const std::string sent = t.line.sent();
     EXPECT_NE(sent.find(esc + "[1;37;40m\a" + esc + "[1;33;40m** You have  3 minutes remaining! **\r\n"),
@@ -141,7 +141,7 @@ TEST(TimeLimit, WarnsThreeTwoOneZeroThenEndsTheVisit) {
 TEST(TimeLimit, MinutesThatAreNotANumberEndTheVisitAtTheFirstPoll) {
     TestSession t;
     t.s.sessionEnd = 10 * 3600 - 60;
-    EXPECT_THROW(readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_THROW(readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15}), ReturnRequested);
     EXPECT_EQ(warningFigures(t.line.sent()), (std::vector<int>{0}));
     EXPECT_LT(t.clock.elapsed(), 3000);
 }
@@ -169,10 +169,10 @@ TEST(TimeLimit, CarriesOverMidnight) {
     v.line.arrive(300'000, "x");
     std::int16_t irq = 0;
     s.kit.openComm(v.opener, 1, irq, 0, 0, 0, 3, 0);
-    readInput(s, 1, 10, 0, "", 15, 0, 0, 0);
+    readInput(s, {.maxKeys = 1, .idleMinutes = 10, .colour = 15});
     EXPECT_EQ(s.inputText, "x");
     EXPECT_EQ(s.timeLeftText, " 5");
-    EXPECT_THROW(readInput(s, 1, 1, 0, "", 15, 0, 0, 0), ReturnRequested);
+    EXPECT_THROW(readInput(s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15}), ReturnRequested);
     EXPECT_LT(v.clock.elapsed(), 370'000);
 }
 

@@ -89,7 +89,7 @@ TEST(StatusLines, ClearTheTextWindowButKeepTheRowsAbove) {
 
 void waitForKey(TestSession& t) {
     t.line.arrive(10'000, "k");
-    readInput(t.s, 1, 5, 0, "", 15, 0, 0, 0);
+    readInput(t.s, {.maxKeys = 1, .idleMinutes = 5, .colour = 15});
 }
 
 TEST(SysopKeys, F1AndF2MoveTheTimeByFiveMinutesAtOnce) {
@@ -104,7 +104,7 @@ TEST(SysopKeys, F1AndF2MoveTheTimeByFiveMinutesAtOnce) {
 
     t.console.press(12'000, {KeyKind::F2, 0});
     t.line.arrive(20'000, "m");
-    readInput(t.s, 1, 5, 0, "", 15, 0, 0, 0);
+    readInput(t.s, {.maxKeys = 1, .idleMinutes = 5, .colour = 15});
     EXPECT_EQ(t.s.timeLeftText, " 28");
     EXPECT_EQ(t.s.inputText, "m");
 }
@@ -130,7 +130,7 @@ TEST(SysopKeys, F10EndsTheVisitDuringAPromptAndDuringOutput) {
 
     TestSession output;
     output.console.pressAtLook(6, {KeyKind::F10, 0});
-    EXPECT_THROW(printCoded(output.s, "abcdefghijklmnop", 1), ReturnRequested);
+    EXPECT_THROW(printCoded(output.s, "abcdefghijklmnop"), ReturnRequested);
     EXPECT_LT(output.line.sent().size(), 16U);
     EXPECT_GT(output.line.sent().size(), 0U);
 }
@@ -138,7 +138,7 @@ TEST(SysopKeys, F10EndsTheVisitDuringAPromptAndDuringOutput) {
 TEST(SysopKeys, F1DuringOutputLetsTheTextGoOn) {
     TestSession t;
     t.console.pressAtLook(4, {KeyKind::F1, 0});
-    printCoded(t.s, "abcdefgh", 1);
+    printCoded(t.s, "abcdefgh");
     EXPECT_EQ(t.line.sent(), "abcdefgh\r\n");
     EXPECT_EQ(t.s.timeLeftText, " 34");
 }
@@ -168,7 +168,7 @@ TEST(CarrierWatch, OffMeansTheLineGoingDeadIsIgnored) {
     t.s.kit.setCarrierWatch(0);
     t.line.dropCarrierAt(1000);
     t.console.pressByte(5000, 'x');
-    readInput(t.s, 1, 1, 0, "", 15, 0, 0, 0);
+    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
     EXPECT_EQ(t.s.inputText, "x");
 }
 

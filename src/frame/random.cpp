@@ -1,7 +1,11 @@
 #include "frame/random.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
 
 namespace sky::frame {
 
@@ -19,6 +23,18 @@ void SeededRandom::seed(double timeOfDay) {
 float SeededRandom::fraction() {
     state_ = (state_ * 0x43FD43FDU + 0xC39EC3U) & mask24;
     return static_cast<float>(state_) / static_cast<float>(mask24 + 1);
+}
+
+}  // namespace sky::frame
+
+namespace sky::frame {
+
+std::int32_t draw(Session& s, std::int32_t count, std::int32_t first) {
+    const double r = s.dev.random.fraction();
+    const double n = count;
+    // A generator that strays outside [0, 1) still lands in the range.
+    const double picked = std::isfinite(r) ? std::clamp(std::floor(r * n), 0.0, n - 1.0) : 0.0;
+    return saturate<std::int32_t>(static_cast<std::int64_t>(picked) + first);
 }
 
 }  // namespace sky::frame

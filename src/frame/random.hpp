@@ -18,3 +18,15 @@ private:
 };
 
 }  // namespace sky::frame
+
+namespace sky {
+struct Session;
+}
+
+namespace sky::frame {
+
+// A uniform whole number from `first` to first + count - 1: the integer part
+// of r x count plus first, for the generator's next fraction r.
+std::int32_t draw(Session& s, std::int32_t count, std::int32_t first);
+
+}  // namespace sky::frame

@@ -14,6 +14,26 @@ void ScriptedLine::arrive(std::int64_t atMs, std::string bytes) {
                      [](const Arrival& a, const Arrival& b) { return a.at < b.at; });
 }
 
+void ScriptedLine::answer(std::string prompt, std::string keys) {
+    answers_.push_back({std::move(prompt), std::move(keys)});
+    matchAnswers();
+}
+
+void ScriptedLine::matchAnswers() {
+    while (!answers_.empty()) {
+        const Answer& next = answers_.front();
+        const std::size_t at = sent_.find(next.prompt, matchedUpTo_);
+        if (at == std::string::npos) {
+            return;
+        }
+        matchedUpTo_ = at + next.prompt.size();
+        // A millisecond on: after the door has shown the prompt and dropped
+        // what was typed ahead, when it next sleeps.
+        arrive(clock_.elapsed() + 1, next.keys);
+        answers_.pop_front();
+    }
+}
+
 void ScriptedLine::collectArrived() {
     const std::int64_t now = clock_.elapsed();
     auto it = script_.begin();
@@ -33,6 +53,7 @@ void ScriptedLine::send(std::string_view bytes) {
     }
     sent_.append(bytes);
     sends_.push_back(bytes.size());
+    matchAnswers();
 }
 
 bool ScriptedLine::carrier() {

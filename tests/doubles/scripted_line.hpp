@@ -21,6 +21,10 @@ public:
 
     // The caller types `bytes`, arriving `atMs` milliseconds after the start.
     void arrive(std::int64_t atMs, std::string bytes);
+    // The caller types `keys` once the door has sent `prompt` (after what
+    // the answers before it waited for), as soon as the door waits for him.
+    // Answers are taken in the order they were given.
+    void answer(std::string prompt, std::string keys);
     void dropCarrierAt(std::int64_t atMs) { carrierDropAt_ = atMs; }
     void dropCarrierAfterSending(std::size_t bytes) { carrierDropAfter_ = bytes; }
 
@@ -45,10 +49,17 @@ private:
         std::int64_t at;
         std::string bytes;
     };
+    struct Answer {
+        std::string prompt;
+        std::string keys;
+    };
     void collectArrived();
+    void matchAnswers();
 
     VirtualClock& clock_;
     std::vector<Arrival> script_;
+    std::deque<Answer> answers_;
+    std::size_t matchedUpTo_ = 0;
     std::deque<std::uint8_t> received_;
     std::string sent_;
     std::vector<std::size_t> sends_;

@@ -28,8 +28,9 @@ private:
 
 void runSysopKey(Session& s, KeyKind kind) {
     // A handler's own output services events too; keys pressed meanwhile are
-    // dropped rather than nested.
-    if (!s.sysopKeysArmed || s.inSysopKey || s.ending != Ending::None) {
+    // dropped rather than nested. F1 and F2 stay live while the visit ends;
+    // only a second exit is refused.
+    if (!s.sysopKeysArmed || s.inSysopKey || (kind == KeyKind::F10 && s.ending != Ending::None)) {
         return;
     }
     const SysopKeyScope scope(s);

@@ -163,6 +163,16 @@ TEST_F(VisitTest, F10DuringTheExitStartsNoSecondExit) {
     EXPECT_EQ(log.find("exited"), log.rfind("exited"));
 }
 
+TEST_F(VisitTest, F1StillAddsFiveMinutesWhileTheVisitEnds) {
+    type(3000, " ");
+    visit.line.dropCarrierAt(8000);
+    visit.console.press(8500, {terminal::KeyKind::F1, 0});
+    run();
+    // 28 minutes were left at the loss; the sysop's view shows five more.
+    EXPECT_NE(visit.console.shown().rowText(24).find("TimeLeft: 33"), std::string::npos)
+        << visit.console.shown().rowText(24);
+}
+
 TEST_F(VisitTest, TheIdleMinuteAtTheMenuReturnsTheCaller) {
     type(3000, " ");
     run();

@@ -8,6 +8,7 @@
 #include "terminal/colour_output.hpp"
 #include "terminal/endings.hpp"
 #include "terminal/events.hpp"
+#include "terminal/status_lines.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::terminal {
@@ -41,24 +42,6 @@ void checkIdle(Session& s, const Text& idleText) {
         idleLimitReached(s, idleText);
     }
     checkTimeLeft(s);
-}
-
-void refreshTimeFigure(Session& s, const Text& figure) {
-    Screen& screen = s.screen;
-    const int row = screen.cursorRow();
-    const int column = screen.cursorColumn();
-    screen.setWindow(1, 24);
-    screen.setCursorVisible(false);
-    screen.setColour(0, 15);
-    screen.locate(24, 73);
-    screen.write("    ");
-    screen.locate(24, 73);
-    screen.write(figure);
-    screen.setWindow(1, 23);
-    screen.locate(row, column);
-    s.timeLeftText = figure;
-    screen.setColour(14, 0);
-    showLocal(s);
 }
 
 }  // namespace
@@ -118,7 +101,7 @@ void checkTimeLeft(Session& s) {
     const double secondsLeft = s.sessionEnd - now;
     const Text figure = minutesLeftText(s, now);
     if (figure != s.timeLeftText) {
-        refreshTimeFigure(s, figure);
+        refreshMinutesFigure(s, figure);
     }
     if (now >= s.sessionEnd - 180.0) {
         std::int32_t warned = toInt32(secondsLeft / 60.0);

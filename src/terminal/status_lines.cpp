@@ -31,14 +31,14 @@ void drawStatusLines(Session& s) {
     screen.clearWindow();
     screen.setWindow(1, screenRows);
     screen.setCursorVisible(false);
-    blankRow(screen, 24);
+    blankRow(screen, lineRow);
 
     s.timeLeftText = minutesLeftText(s, clockSeconds(s));
     const Text title = s.programTitle + "  " + s.programVersion;
     const auto titleColumn =
         static_cast<int>(std::floor((80.0 - static_cast<double>(title.size())) / 2.0 + 2.0));
 
-    screen.locate(24, 2);
+    screen.locate(lineRow, 2);
     screen.write("Baud:");
     screen.padTo(7);
     screen.write("(" + s.portBaudText + ")");
@@ -53,7 +53,7 @@ void drawStatusLines(Session& s) {
     screen.write(s.timeLeftText + " ");
     screen.newLine();
 
-    blankRow(screen, 25);
+    blankRow(screen, userRow);
     const Text node = numberText(s.nodeNumber);
     const std::array<Placed, 8> bottomRow{{
         {2, "User: "},
@@ -66,14 +66,33 @@ void drawStatusLines(Session& s) {
         {70, "[F10]=BBS"},
     }};
     for (const Placed& item : bottomRow) {
-        screen.locate(25, item.column);
+        screen.locate(userRow, item.column);
         screen.write(item.text);
     }
-    screen.locate(25, 80);
+    screen.locate(userRow, screenColumns);
     screen.write(" ");
 
-    screen.setWindow(2, 23);
+    screen.setWindow(windowTop, windowBottom);
     screen.setColour(15, 0);
+    showLocal(s);
+}
+
+
+void refreshMinutesFigure(Session& s, std::string_view figure) {
+    Screen& screen = s.screen;
+    const int row = screen.cursorRow();
+    const int column = screen.cursorColumn();
+    screen.setWindow(1, lineRow);
+    screen.setCursorVisible(false);
+    screen.setColour(0, 15);
+    screen.locate(lineRow, minutesColumn);
+    screen.write("    ");
+    screen.locate(lineRow, minutesColumn);
+    screen.write(figure);
+    screen.setWindow(1, windowBottom);
+    screen.locate(row, column);
+    s.timeLeftText = figure;
+    screen.setColour(14, 0);
     showLocal(s);
 }
 

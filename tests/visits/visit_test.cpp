@@ -88,8 +88,15 @@ TEST_F(VisitTest, TheSysopSeesHisLineAndHisMenu) {
     type(12000, "R");
     run();
     const std::string sent = visit.line.sent();
+    const std::string Y = esc + "[1;33;40m";
+    const std::string C = esc + "[1;36;40m";
     const std::string sysopMenu = R + crlf + R + "SYSOP IS ON" + crlf + M + "ENTERING EXTRA FEATURES" + crlf +
-                                  W + crlf + G + "S" + g + "ySop " + G + "O" + g + "ptions" + crlf + crlf;
+                                  W + crlf + G + "S" + g + "ySop " + G + "O" + g + "ptions" + crlf + crlf +
+                                  Y + "[" + C + "1" + Y + "] " + W + "Screen " + M + "TEST " + G + "1" +
+                                  crlf + Y + "[" + C + "2" + Y + "] " + W + "Screen " + M + "TEST " + G +
+                                  "2" + crlf + Y + "[" + C + "3" + Y + "] " + W + "Color Codes  " + crlf + Y +
+                                  "[" + C + "4" + Y + "] " + W + "Your STATS" + crlf + Y + "[" + C + "5" + Y +
+                                  "] " + esc + "[1;30;40m" + "Not Used Yet " + crlf + crlf;
     EXPECT_NE(sent.find(mainMenu(true)), std::string::npos);
     EXPECT_NE(sent.find(sysopMenu), std::string::npos);
     EXPECT_NE(sent.find(G + "(1,2,3,4,5) " + crlf + W + crlf), std::string::npos);
@@ -131,6 +138,16 @@ TEST_F(VisitTest, CarrierLossEndsWithItsLineAndSavesNothing) {
     EXPECT_EQ(log.find("exited"), std::string::npos);
     EXPECT_TRUE(visit.line.closed());
     EXPECT_LT(visit.clock.elapsed(), 10'000);  // a second's notice, no more
+    // The sysop's notice, inside the text window above the status lines.
+    const terminal::Screen& shown = visit.console.shown();
+    const std::string notice = std::string(18, ' ') + ">>>>   Loss of Carrier has been detected   <<<<";
+    EXPECT_EQ(shown.rowText(4).substr(0, notice.size()), notice);
+    EXPECT_EQ(shown.cell(4, 19).attr, terminal::attribute(13, 0));
+    const std::string returning = std::string(32, ' ') + "Returning to LORD.....";
+    EXPECT_EQ(shown.rowText(6).substr(0, returning.size()), returning);
+    EXPECT_EQ(shown.cell(6, 33).attr, terminal::attribute(15, 0));
+    EXPECT_NE(shown.rowText(24).find("TimeLeft:"), std::string::npos);
+    EXPECT_EQ(visit.line.sent().find("Loss of Carrier"), std::string::npos);
 }
 
 TEST_F(VisitTest, TheNodeShuttingDownEndsTheVisitLikeCarrierLoss) {

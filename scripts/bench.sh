@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build="build-relwithdebinfo"
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target skyhol57 idle_cpu >/dev/null
-build/bin/idle_cpu build/bin/skyhol57 "${1:-10}"
+scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TESTS=ON
+cmake --build "$build" --target skyhol57 idle_cpu >/dev/null
+"$build/bin/idle_cpu" "$build/bin/skyhol57" "${1:-10}"

@@ -6,9 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 release=${1:-57}
+build="build-relwithdebinfo"
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target "skyhol$release" >/dev/null
+echo "Building skyhol$release in $build/"
+scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target "skyhol$release"
 
 node=run/node1
 if [ ! -d "$node" ]; then
@@ -16,4 +18,4 @@ if [ ! -d "$node" ]; then
     cp -R demo/node/. "$node/"
 fi
 cd "$node"
-exec ../../build/bin/"skyhol$release" 1
+exec "../../$build/bin/skyhol$release" 1

@@ -1,17 +1,59 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test twice: as built for
-# sysops, and under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, then builds and runs every test in each
+# configuration: as built for sysops, as a Release build, under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang. A broken
+# configuration does not stop the others; the last line sums up all of them
+# as "N passed, N failed", and the exit status is non-zero if anything failed.
+# JOBS=<n> limits the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+passed=0
+failed=0
+broken=()
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKY_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
+# check <name> <build directory> <cmake options...>
+check() {
+    local name=$1 build=$2
+    shift 2
+    echo "== $name ($build/)"
+    if ! scripts/configure.sh "$build" -DSKY_TESTS=ON "$@" || ! cmake --build "$build" -j "$jobs"; then
+        broken+=("$name: the build failed")
+        return
+    fi
+    local status=0
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error | tee "$logs/$name" ||
+        status=$?
+    # ctest closes with "98% tests passed, 1 tests failed out of 60".
+    local summary
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+$' "$logs/$name" || true)
+    if [[ ! $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        broken+=("$name: ctest ran no tests")
+        return
+    fi
+    local failures=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    passed=$((passed + total - failures))
+    failed=$((failed + failures))
+    if [ "$status" -ne 0 ] && [ "$failures" -eq 0 ]; then
+        broken+=("$name: ctest failed (status $status)")
+    fi
+}
+
+check relwithdebinfo build-relwithdebinfo -DCMAKE_BUILD_TYPE=RelWithDebInfo
+check release build-release -DCMAKE_BUILD_TYPE=Release
+check sanitize build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSKY_SANITIZE=ON
+check clang build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+
+echo
+for problem in "${broken[@]}"; do
+    echo "$problem"
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ ${#broken[@]} -eq 0 ]

@@ -323,15 +323,24 @@ namespace {
 // was renamed or removed while this run waited for it is not the scratch file
 // any more, so it is opened afresh.
 Descriptor lockedScratchFile(const std::string& name) {
-    for (;;) {
+    for (bool removed = false;;) {
         // Never through a link: whatever it pointed at would be emptied.
-        Descriptor fd(openOrFail(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600));
+        const int raw = openRetrying(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (raw < 0) {
+            const int error = errno;
+            // A stale copy another user left behind would block every later run.
+            if (error == EACCES && !removed && ::unlink(name.c_str()) == 0) {
+                removed = true;
+                continue;
+            }
+            failOpening(error, name);
+        }
+        Descriptor fd(raw);
         const struct stat opened = regularFile(fd.get());
         lockWholeFile(fd.get());
         struct stat current {};
         if (::lstat(name.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
             current.st_ino == opened.st_ino) {
-            const int raw = fd.get();
             fd.release();
             return Descriptor(raw);
         }

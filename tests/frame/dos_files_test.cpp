@@ -307,6 +307,22 @@ TEST(ReplaceFile, AFileTheDoorMayNotWriteIsRefusedAndLeftAlone) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
 }
 
+TEST(ReplaceFile, AStaleScratchCopyOfAnotherUserIsTakenOver) {
+    NodeDirectory dir;
+    const std::string scratch = std::string("INFO.1") + scratchSuffix;
+    dir.write(scratch, "stale");
+    ::chmod(scratch.c_str(), 0);
+    ::chown(dir.path().c_str(), sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    const auto outcome = sky::testing::inChild([] {
+        sky::testing::becomeOrdinaryUser();
+        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "0");
+    EXPECT_EQ(dir.read("INFO.1"), "new\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
 // One generation of a file: its number on every line, a length of its own.
 std::string generation(int n) {
     std::string text;

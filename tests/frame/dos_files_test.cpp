@@ -208,9 +208,9 @@ TEST(AppendBlock, BlocksOfNodesAppendingTogetherStayWhole) {
     }
 }
 
-// Two ways to run out of room: a small disk of its own (root, in a private
-// mount namespace that vanishes with the child) and a file size limit (any
-// user). `fill` leaves no room, `free` gives it back.
+// Two ways to run out of room: a file size limit (any user) and a small disk
+// of its own (root, in a private mount namespace that vanishes with the
+// child), last because it may have to be skipped. `fill` leaves no room, `free` gives it back.
 struct FullDisk {
     const char* name;
     std::function<void()> mount;
@@ -226,6 +226,19 @@ std::string contentsOf(const std::string& name) {
 }
 
 const FullDisk fullDisks[] = {
+    {"a file size limit", [] { ::signal(SIGXFSZ, SIG_IGN); },
+     [] {
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 200;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+     },
+     [] {
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+     }},
     {"a full tmpfs",
      [] {
          if (::unshare(CLONE_NEWNS) != 0 ||
@@ -241,19 +254,6 @@ const FullDisk fullDisks[] = {
          }
      },
      [] { std::filesystem::remove("disk/FILLER"); }},
-    {"a file size limit", [] { ::signal(SIGXFSZ, SIG_IGN); },
-     [] {
-         rlimit limit{};
-         ::getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = 200;
-         ::setrlimit(RLIMIT_FSIZE, &limit);
-     },
-     [] {
-         rlimit limit{};
-         ::getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = limit.rlim_max;
-         ::setrlimit(RLIMIT_FSIZE, &limit);
-     }},
 };
 
 TEST(AppendBlock, ABlockThatDoesNotFitIsCutOffAndTheNextStartsOnItsOwnLine) {

@@ -78,15 +78,50 @@ struct stat regularFile(int fd) {
     return info;
 }
 
-int openOrFail(const std::string& path, int flags, mode_t mode = 0666) {
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// ENOENT names two faults: the file is missing, or the directory it should
+// be in is.
+[[noreturn]] void failOpening(int errnoValue, const std::string& path) {
+    if (errnoValue == ENOENT && !isDirectory(directoryOf(path))) {
+        throw terminal::ProgramError{76, 0};  // Path not found
+    }
+    failWithErrno(errnoValue);
+}
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0666) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openOrFail(const std::string& path, int flags, mode_t mode = 0666) {
+    const int fd = openRetrying(path, flags, mode);
     if (fd < 0) {
-        failWithErrno(errno);
+        failOpening(errno, path);
     }
     return fd;
+}
+
+void lockWholeFile(int fd) {
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            failWithErrno(errno);
+        }
+    }
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -149,6 +184,7 @@ int errorCodeFor(int errnoValue) {
             return 70;  // Permission denied
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return 61;  // Disk full
         case ENOTDIR:
         case ELOOP:
@@ -166,7 +202,7 @@ TextReader::TextReader(std::string_view path) : file_(nullptr) {
     checkName(path);
     const std::string name = resolveName(path);
     // Not blocking on a FIFO, and only regular files: a device never ends.
-    Descriptor fd(openOrFail(name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    Descriptor fd(openOrFail(name, O_RDONLY | O_NONBLOCK));
     regularFile(fd.get());
     file_ = ::fdopen(fd.get(), "rb");
     if (file_ == nullptr) {
@@ -220,7 +256,7 @@ std::string TextReader::nextLine() {
 
 RawReader::RawReader(std::string_view path) : fd_(-1), length_(0) {
     checkName(path);
-    Descriptor fd(openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    Descriptor fd(openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK));
     length_ = static_cast<std::int64_t>(regularFile(fd.get()).st_size);
     fd_ = fd.get();
     fd.release();
@@ -251,56 +287,99 @@ std::string_view RawReader::read(char* buffer, std::size_t size) {
 void appendBlock(std::string_view path, std::string_view block) {
     checkName(path);
     const std::string name = resolveName(path);
-    int raw = -1;
     // Without O_NONBLOCK a FIFO with no reader would block here for good.
-    do {
-        raw = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    } while (raw < 0 && errno == EINTR);
+    const int raw = openRetrying(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK);
     if (raw < 0 && errno == ENXIO) {
         refuseSpecialFile();
     } else if (raw < 0) {
-        failWithErrno(errno);
+        failOpening(errno, name);
     }
     Descriptor fd(raw);
     regularFile(fd.get());
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            failWithErrno(errno);
-        }
+    lockWholeFile(fd.get());
+    // Every writer holds the lock, so the end found now is where this block
+    // begins; a block that does not fit is cut off again, and the next one
+    // starts on a line of its own.
+    const off_t start = ::lseek(fd.get(), 0, SEEK_END);
+    if (start < 0) {
+        failWithErrno(errno);
     }
-    writeAll(fd.get(), block);
+    try {
+        writeAll(fd.get(), block);
+    } catch (const terminal::ProgramError&) {
+        while (::ftruncate(fd.get(), start) != 0 && errno == EINTR) {
+        }
+        throw;
+    }
     ::flock(fd.get(), LOCK_UN);
     fd.close();
 }
 
+namespace {
+
+// The one scratch file of `name`, opened and locked. A fixed name means a run
+// killed halfway leaves one stale copy that the next run takes over, never a
+// pile of them. The lock keeps two writers out of the same copy; a copy that
+// was renamed or removed while this run waited for it is not the scratch file
+// any more, so it is opened afresh.
+Descriptor lockedScratchFile(const std::string& name) {
+    for (bool removed = false;;) {
+        // Never through a link: whatever it pointed at would be emptied.
+        const int raw = openRetrying(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (raw < 0) {
+            const int error = errno;
+            // A stale copy another user left behind would block every later run.
+            if (error == EACCES && !removed && ::unlink(name.c_str()) == 0) {
+                removed = true;
+                continue;
+            }
+            failOpening(error, name);
+        }
+        Descriptor fd(raw);
+        const struct stat opened = regularFile(fd.get());
+        lockWholeFile(fd.get());
+        struct stat current {};
+        if (::lstat(name.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
+            current.st_ino == opened.st_ino) {
+            fd.release();
+            return Descriptor(raw);
+        }
+    }
+}
+
+}  // namespace
+
 void replaceFile(std::string_view path, std::string_view contents) {
     checkName(path);
     const std::string name = resolveName(path);
+    mode_t mode = 0644;
     struct stat existing {};
-    const bool exists = ::stat(name.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        refuseSpecialFile();
+    if (::stat(name.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            refuseSpecialFile();
+        }
+        // A file the door may not write stays as its owner left it: the
+        // rename would replace it all the same.
+        Descriptor writable(openOrFail(name, O_WRONLY | O_NONBLOCK));
+        mode = existing.st_mode & 07777;
     }
-    const auto slash = name.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    std::string temporary = directory + ".skyhol-XXXXXX";
-    const int raw = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (raw < 0) {
-        failWithErrno(errno);
-    }
-    Descriptor fd(raw);
+    const std::string scratch = name + scratchSuffix;
+    Descriptor fd = lockedScratchFile(scratch);
     try {
-        ::fchmod(fd.get(), exists ? (existing.st_mode & 07777) : 0644);
+        if (::ftruncate(fd.get(), 0) != 0 || ::fchmod(fd.get(), mode) != 0) {
+            failWithErrno(errno);
+        }
         writeAll(fd.get(), contents);
         if (::fsync(fd.get()) != 0 && errno != EINVAL) {
             failWithErrno(errno);
         }
-        fd.close();
-        if (::rename(temporary.c_str(), name.c_str()) != 0) {
+        // Still under the lock: no other writer can empty the copy between
+        // its last check and the rename.
+        if (::rename(scratch.c_str(), name.c_str()) != 0) {
             failWithErrno(errno);
         }
     } catch (...) {
-        ::unlink(temporary.c_str());
+        ::unlink(scratch.c_str());
         throw;
     }
 }
@@ -308,15 +387,17 @@ void replaceFile(std::string_view path, std::string_view contents) {
 std::int64_t openAndMeasure(std::string_view path) {
     checkName(path);
     const std::string name = resolveName(path);
-    int fd = -1;
-    do {
-        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
-    // A file the door may only read is still there to be read.
+    int fd = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
+    // A file the door may only read is still there to be read, and one
+    // missing where the door may not create it is simply missing.
     if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-        fd = openOrFail(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    } else if (fd < 0) {
-        failWithErrno(errno);
+        fd = openRetrying(name, O_RDONLY | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT) {
+            return 0;
+        }
+    }
+    if (fd < 0) {
+        failOpening(errno, name);
     }
     Descriptor file(fd);
     return static_cast<std::int64_t>(regularFile(file.get()).st_size);

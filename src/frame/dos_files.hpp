@@ -60,14 +60,21 @@ private:
     std::int64_t length_;
 };
 
-// Appends `block` with one write, under a whole-file lock.
+// Appends `block` with one write, under a whole-file lock. A block that
+// fails (a full disk) is cut off again before the error is reported, so the
+// file never keeps part of one.
 void appendBlock(std::string_view path, std::string_view block);
 
 // Replaces the file's contents without ever leaving it empty or half
-// written: a temporary file beside it, then a rename.
+// written: a scratch file beside it, then a rename. A file the door may not
+// write is an error and is left alone.
 void replaceFile(std::string_view path, std::string_view contents);
 
+// The scratch file of replaceFile is the file's name followed by this.
+inline constexpr char scratchSuffix[] = ".tmp";
+
 // Opens (creating when absent), measures and closes, as the file check does.
+// A file absent from a directory the door may not write measures 0.
 std::int64_t openAndMeasure(std::string_view path);
 
 void removeFile(std::string_view path);

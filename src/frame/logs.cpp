@@ -31,10 +31,25 @@ Text hyphens(std::size_t count) {
     return Text(count, '-');
 }
 
+Text visibleText(std::string_view text) {
+    Text visible;
+    visible.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            visible.push_back('^');
+            visible.push_back(static_cast<char>(byte ^ 0x40));
+        } else {
+            visible.push_back(c);
+        }
+    }
+    return visible;
+}
+
 void appendLines(std::string_view path, std::initializer_list<std::string_view> lines) {
     Text block;
     for (const std::string_view line : lines) {
-        block.append(line).append("\r\n");
+        block.append(visibleText(line)).append("\r\n");
     }
     appendBlock(path, block);
 }

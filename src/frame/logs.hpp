@@ -36,7 +36,13 @@ Text errorLogPath(const Session& s);
 Text sysopLogPath(const Session& s);
 Text hyphens(std::size_t count);
 
-// Appends the lines, each ended by CR LF, as one block.
+// A text as the sysop may read it on his terminal: control bytes in caret
+// form (ESC as ^[, DEL as ^?), so that a name from the drop file or the
+// configuration cannot drive the terminal or forge a line.
+Text visibleText(std::string_view text);
+
+// Appends the lines to a log, made visible and each ended by CR LF, as one
+// block. Files whose bytes must stay as they are use appendBlock.
 void appendLines(std::string_view path, std::initializer_list<std::string_view> lines);
 
 // The node log's entry block (when logging is on) and the encounter clamp.

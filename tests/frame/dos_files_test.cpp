@@ -1,7 +1,9 @@
 #include "frame/dos_files.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,10 +11,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "doubles/visit.hpp"
 #include "terminal/endings.hpp"
 
@@ -20,6 +26,7 @@ namespace sky::frame {
 namespace {
 
 using sky::testing::NodeDirectory;
+using sky::testing::unsupportedInChild;
 using terminal::ProgramError;
 
 std::vector<std::string> readAll(const std::string& name) {
@@ -105,6 +112,30 @@ TEST(TextReader, MissingFileAndReadingPastTheEndAreTrapCodes) {
     EXPECT_EQ(errorOf([] { TextReader named(std::string("A\0B", 3)); }), 64);
 }
 
+TEST(OpenErrors, AMissingFileIs53AndAMissingDirectory76) {
+    NodeDirectory dir;
+    dir.write("F.TXT", "x");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> operation;
+        bool createsAMissingFile;
+    };
+    const Case cases[] = {
+        {"text read", [](const std::string& name) { TextReader reader(name); }, false},
+        {"raw read", [](const std::string& name) { RawReader reader(name); }, false},
+        {"append", [](const std::string& name) { appendBlock(name, "x\r\n"); }, true},
+        {"replace", [](const std::string& name) { replaceFile(name, "x\r\n"); }, true},
+        {"file check", [](const std::string& name) { openAndMeasure(name); }, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOf([&] { c.operation("NONE.TXT"); }), c.createsAMissingFile ? 0 : 53) << c.what;
+        EXPECT_EQ(errorOf([&] { c.operation("nodir/NONE.TXT"); }), 76) << c.what;
+        EXPECT_EQ(errorOf([&] { c.operation("F.TXT/NONE.TXT"); }), 76) << c.what;
+        std::filesystem::remove("NONE.TXT");
+    }
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"F.TXT"});
+}
+
 TEST(CaseBlindNames, AnAbsentNameFallsBackToOneDifferingInCase) {
     NodeDirectory dir;
     std::filesystem::create_directory("sub");
@@ -139,7 +170,6 @@ TEST(AppendBlock, AddsAtTheEndAndCreatesTheFile) {
     appendBlock("NODE1.LOG", "first\r\n");
     appendBlock("NODE1.LOG", std::string("sec\0nd\r\n", 8));
     EXPECT_EQ(dir.read("NODE1.LOG"), std::string("first\r\nsec\0nd\r\n", 15));
-    EXPECT_EQ(errorOf([] { appendBlock("nodir/NODE1.LOG", "x"); }), 53);
 }
 
 TEST(AppendBlock, BlocksOfNodesAppendingTogetherStayWhole) {
@@ -178,6 +208,76 @@ TEST(AppendBlock, BlocksOfNodesAppendingTogetherStayWhole) {
     }
 }
 
+// Two ways to run out of room: a file size limit (any user) and a small disk
+// of its own (root, in a private mount namespace that vanishes with the
+// child), last because it may have to be skipped. `fill` leaves no room, `free` gives it back.
+struct FullDisk {
+    const char* name;
+    std::function<void()> mount;
+    std::function<void()> fill;
+    std::function<void()> free;
+};
+
+std::string contentsOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+const FullDisk fullDisks[] = {
+    {"a file size limit", [] { ::signal(SIGXFSZ, SIG_IGN); },
+     [] {
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 200;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+     },
+     [] {
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+     }},
+    {"a full tmpfs",
+     [] {
+         if (::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("none", "disk", "tmpfs", 0, "size=64k") != 0) {
+             unsupportedInChild("cannot mount a small tmpfs here (needs root)");
+         }
+     },
+     [] {
+         std::ofstream filler("disk/FILLER", std::ios::binary);
+         const std::string page(4096, 'f');
+         while (filler.write(page.data(), static_cast<std::streamsize>(page.size())) && filler.flush()) {
+         }
+     },
+     [] { std::filesystem::remove("disk/FILLER"); }},
+};
+
+TEST(AppendBlock, ABlockThatDoesNotFitIsCutOffAndTheNextStartsOnItsOwnLine) {
+    const std::string earlier = "earlier visit\r\n";
+    const std::string big = std::string(9000, 'x') + "\r\n";
+    const std::string next = "next visit\r\n";
+    for (const FullDisk& disk : fullDisks) {
+        NodeDirectory dir;
+        std::filesystem::create_directory("disk");
+        const auto outcome = sky::testing::inChild([&] {
+            disk.mount();
+            appendBlock("disk/NODE1.LOG", earlier);
+            disk.fill();
+            const int code = errorOf([&] { appendBlock("disk/NODE1.LOG", big); });
+            const std::string afterFailure = contentsOf("disk/NODE1.LOG");
+            disk.free();
+            appendBlock("disk/NODE1.LOG", next);
+            return std::to_string(code) + "|" + afterFailure + "|" + contentsOf("disk/NODE1.LOG");
+        });
+        SKY_REQUIRE_CHILD_RAN(outcome);
+        EXPECT_EQ(outcome.report, "61|" + earlier + "|" + earlier + next) << disk.name;
+    }
+}
+
 TEST(ReplaceFile, ReplacesTheContentsAndLeavesNothingBeside) {
     NodeDirectory dir;
     dir.write("INFO.1", "a much longer old content\r\n");
@@ -190,6 +290,95 @@ TEST(ReplaceFile, ReplacesTheContentsAndLeavesNothingBeside) {
     EXPECT_EQ(info.st_mode & 0777, 0640U);
     replaceFile("INFO.2", "created\r\n");
     EXPECT_EQ(dir.read("INFO.2"), "created\r\n");
+}
+
+TEST(ReplaceFile, AFileTheDoorMayNotWriteIsRefusedAndLeftAlone) {
+    NodeDirectory dir;
+    ::chown(dir.path().c_str(), sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    const auto outcome = sky::testing::inChild([] {
+        sky::testing::becomeOrdinaryUser();
+        { std::ofstream("INFO.1", std::ios::binary) << "old\r\n"; }
+        ::chmod("INFO.1", 0444);
+        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "70");
+    EXPECT_EQ(dir.read("INFO.1"), "old\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
+TEST(ReplaceFile, AStaleScratchCopyOfAnotherUserIsTakenOver) {
+    NodeDirectory dir;
+    const std::string scratch = std::string("INFO.1") + scratchSuffix;
+    dir.write(scratch, "stale");
+    ::chmod(scratch.c_str(), 0);
+    ::chown(dir.path().c_str(), sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    const auto outcome = sky::testing::inChild([] {
+        sky::testing::becomeOrdinaryUser();
+        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "0");
+    EXPECT_EQ(dir.read("INFO.1"), "new\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
+// One generation of a file: its number on every line, a length of its own.
+std::string generation(int n) {
+    std::string text;
+    for (int line = 0; line < 2000 + (n * 7919) % 20000; ++line) {
+        text += "GEN " + std::to_string(n) + "\r\n";
+    }
+    return text;
+}
+
+bool isWholeGeneration(const std::string& text) {
+    const auto end = text.find("\r\n");
+    if (end == std::string::npos || !text.starts_with("GEN ")) {
+        return false;
+    }
+    return text == generation(std::stoi(text.substr(4, end - 4)));
+}
+
+TEST(ReplaceFile, KillsAtAnyMomentLeaveTheFileWholeAndNothingThatGrows) {
+    NodeDirectory dir;
+    dir.write("INFO.1", generation(0));
+    const std::string scratch = std::string("INFO.1") + scratchSuffix;
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    for (int round = 1; round <= 40; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(30);
+            for (int n = round * 1000;; ++n) {
+                replaceFile("INFO.1", generation(n));
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+        ASSERT_TRUE(isWholeGeneration(dir.read("INFO.1"))) << "round " << round;
+        for (const std::string& name : entries(dir)) {
+            ASSERT_TRUE(name == "INFO.1" || name == scratch) << name << " in round " << round;
+        }
+    }
+    // The next run takes the stale copy over and leaves only the file.
+    replaceFile("INFO.1", "final\r\n");
+    EXPECT_EQ(dir.read("INFO.1"), "final\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
+TEST(ReplaceFile, AScratchNameThatIsALinkIsNeverFollowed) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "old\r\n");
+    dir.write("OTHER", "keep\r\n");
+    ASSERT_EQ(::symlink("OTHER", (std::string("INFO.1") + scratchSuffix).c_str()), 0);
+    EXPECT_NE(errorOf([] { replaceFile("INFO.1", "new\r\n"); }), 0);
+    EXPECT_EQ(dir.read("OTHER"), "keep\r\n");
+    EXPECT_EQ(dir.read("INFO.1"), "old\r\n");
 }
 
 // A child process that runs `operation` and exits with the trap code it met

@@ -1,10 +1,14 @@
 #include "frame/drop_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "child_process.hpp"
 #include "frame/session.hpp"
 #include "frame_fixture.hpp"
 #include "terminal/endings.hpp"
@@ -238,6 +242,37 @@ TEST_F(WholeVisit, ADropFileDeletedMeanwhileIsRecreatedAndReported) {
                          " / 01-19-1996 at 10:00:12", hyphens(66)}));
     EXPECT_TRUE(node.console.showedInOrder({"INFO.1 not found", "INFO.1<-----NOT FOUND"}));
     EXPECT_NE(node.dir.read("game/NODE1.LOG").find(" TIMELEFT :  28\r\n"), std::string::npos);
+}
+
+TEST(ReturnToHost, ADropFileTheDoorMayNotWriteEndsInTheTrapAndStaysAsItWas) {
+    const auto outcome = testing::inChild([] {
+        testing::becomeOrdinaryUser();
+        Node node;
+        node.visit.line.arrive(10'000, "R");
+        node.writeStandardFiles();
+        ::chmod("INFO.1", 0444);
+        node.run();
+        std::string report =
+            node.dir.read("INFO.1") == DropFile{}.text() ? "INFO.1 kept;" : "INFO.1 replaced;";
+        const std::string log = node.dir.read("NODE1.LOG");
+        report +=
+            log.ends_with("ERROR -----> Permission Denied\r\n" + hyphens(65) + "\r\n") ? " trapped;" : log;
+        // Nothing left beside the host's file.
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("INFO") || name.starts_with(".")) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            report += " " + name;
+        }
+        return report;
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "INFO.1 kept; trapped; INFO.1");
 }
 
 // How a visit without a usable drop file ends: through the error trap, with

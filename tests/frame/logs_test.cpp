@@ -1,10 +1,12 @@
 #include "frame/logs.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "child_process.hpp"
 #include "frame/error_trap.hpp"
 #include "frame/file_check.hpp"
 #include "frame/session.hpp"
@@ -166,6 +168,23 @@ TEST(ErrorTrap, DescriptionsOfTheNamedCodes) {
     EXPECT_EQ(errorDescription(75), "");
 }
 
+TEST(ErrorTrap, AMissingScreenDirectoryIsPathNotFoundWithoutADescription) {
+    Node node;
+    testing::Configuration def;
+    def.lines[8] = "noscreens/";
+    node.writeStandardFiles(def);
+    EXPECT_EQ(node.run(), 0);
+    EXPECT_TRUE(
+        node.console.showedInOrder({"Please notify SYSOP: Pgm failure in SKYHOLLOW IGM DOOR",
+                                    "Error  76 in line  0", "\xAE Returning to LORD -- Please Wait \xAF"}));
+    const std::string log = node.dir.read("NODE1.LOG");
+    EXPECT_TRUE(log.ends_with(
+        "SKYHOLLOW IGM DOOR ERROR 76  at line 0 on 01-19-1996 at 10:00:01\r\nERROR -----> \r\n" +
+        hyphens(65) + "\r\n"))
+        << log;
+    EXPECT_FALSE(node.dir.exists("SKYHOL.ERR"));
+}
+
 TEST(ErrorTrap, ANodeLogThatCannotBeWrittenEndsAtOnce) {
     Node node;
     Session& s = node.session();
@@ -242,11 +261,83 @@ TEST(FileExists, AVisitWhoseErrorLogCannotBeWrittenEndsQuietly) {
     EXPECT_EQ(node.dir.read("INFO.1"), testing::DropFile{}.text());
 }
 
+TEST(FileExists, AFileMissingWhereTheDoorMayNotCreateItIsSimplyMissing) {
+    const auto outcome = testing::inChild([] {
+        testing::becomeOrdinaryUser();
+        Node node;
+        std::filesystem::create_directory("screens");
+        node.dir.write("screens/SCREEN1.ANS", "x");
+        ::chmod("screens", 0555);
+        Session& s = node.session();
+        std::string report;
+        for (const char* name : {"screens/INTRO1.ANS", "screens/SCREEN1.ANS"}) {
+            try {
+                report += fileExists(s, name) ? "found " : "missing ";
+            } catch (const terminal::ProgramError& error) {
+                report += "error " + std::to_string(error.code) + " ";
+            }
+        }
+        ::chmod("screens", 0755);
+        return report + "| " + node.dir.read("SKYHOL.ERR");
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "missing found | screens/INTRO1.ANS <<----- NOT FOUND  01-19-1996\r\n");
+}
+
 TEST(FileExists, ANameThatCannotBeOpenedGoesToTheTrap) {
     Node node;
     Session& s = node.session();
     EXPECT_THROW(fileExists(s, "nodir/INFO.1"), terminal::ProgramError);
     EXPECT_FALSE(node.dir.exists("SKYHOL.ERR"));
+}
+
+TEST(VisibleText, ControlBytesTakeCaretFormAndEverythingElseStays) {
+    EXPECT_EQ(visibleText(std::string("\x1b[2J\x07\t\0\x1f\x7f", 9)), "^[[2J^G^I^@^_^?");
+    EXPECT_EQ(visibleText("\r\n"), "^M^J");
+    EXPECT_EQ(visibleText("JOHN ^ \x80\x82\xAE\xFF"), "JOHN ^ \x80\x82\xAE\xFF");
+}
+
+// Every byte below a blank, and DEL, outside the CR LF that ends each line.
+bool onlyLineEndsAreControlBytes(const std::string& log) {
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(log[i]);
+        if (log.compare(i, 2, "\r\n") == 0) {
+            ++i;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(VisibleText, NamesFromTheDropFileAndTheSetUpCannotDriveTheSysopsTerminal) {
+    Node node;
+    node.visit.line.arrive(10'000, "R");
+    testing::Configuration def;
+    def.lines[2] = "EVIL\x1b]0;owned\x07 BBS";
+    def.lines[8] = "scr\x1b[2J/";
+    std::filesystem::create_directory("scr\x1b[2J");
+    testing::DropFile drop;
+    drop.lines[6] = "JO\x1b[5nHN";
+    drop.lines[7] = std::string("SM\0ITH\x7f", 7);
+    node.writeStandardFiles(def, drop);
+    EXPECT_EQ(node.run(), 0);
+
+    const std::string nodeLog = node.dir.read("NODE1.LOG");
+    for (const std::string line :
+         {"      BBS : EVIL^[]0;owned^G BBS\r\n",
+          "     USER : JO^[[5nHN SM^@ITH^? entered SKYHOLLOW IGM on 01-19-1996\r\n",
+          "     USER : JO^[[5nHN SM^@ITH^? exited SKYHOLLOW IGM on 01-19-1996\r\n"}) {
+        EXPECT_NE(nodeLog.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(node.dir.read("SKYHOL.ERR"), "scr^[[2J/INTRO1.ANS <<----- NOT FOUND  01-19-1996\r\n");
+    EXPECT_EQ(node.dir.read("SYSOP.LOG"), "scr^[[2J/INTRO1.ANS<<--- NOT FOUND\r\n");
+    for (const char* log : {"NODE1.LOG", "SKYHOL.ERR", "SYSOP.LOG"}) {
+        EXPECT_TRUE(onlyLineEndsAreControlBytes(node.dir.read(log))) << log;
+    }
+    // The host's own file keeps its bytes.
+    drop.lines[4] = "28";
+    EXPECT_EQ(node.dir.read("INFO.1"), drop.text());
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ Text entryLine(Session& s, EntryLine entry) {
 void appendEntryBlock(Session& s) {
     Text block;
     for (const EntryLine entry : s.release.entryLog.lines) {
-        block.append(entryLine(s, entry)).append("\r\n");
+        block.append(visibleText(entryLine(s, entry))).append("\r\n");
     }
     appendBlock(nodeLogPath(s), block);
 }

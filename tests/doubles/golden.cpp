@@ -54,9 +54,9 @@ std::string readableBytes(std::string_view bytes) {
     while (std::getline(want, wantLine) && std::getline(got, gotLine) && wantLine == gotLine) {
         ++number;
     }
-    return ::testing::AssertionFailure() << path << " differs from line " << number << ":\n  stored: " << wantLine
-                                         << "\n  sent:   " << gotLine
-                                         << "\n(scripts/golden.sh rewrites the file; review it with git diff)";
+    return ::testing::AssertionFailure()
+           << path << " differs from line " << number << ":\n  stored: " << wantLine
+           << "\n  sent:   " << gotLine << "\n(scripts/golden.sh rewrites the file; review it with git diff)";
 }
 
 }  // namespace sky::testing

@@ -1,11 +1,12 @@
 // Whole visits of each release held byte for byte against their stored
 // transcripts (tests/golden/); scripts/golden.sh rewrites them.
+#include "doubles/golden.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "doubles/golden.hpp"
 #include "doubles/node.hpp"
 
 namespace sky {

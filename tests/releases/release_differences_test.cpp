@@ -1,0 +1,232 @@
+// What a caller or the sysop sees differently in the three programs, one row
+// per difference, each observed the same way in every release.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "doubles/golden.hpp"
+#include "doubles/node.hpp"
+#include "frame/file_check.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/input.hpp"
+#include "terminal/screen_files.hpp"
+
+namespace sky {
+namespace {
+
+using testing::Node;
+
+const std::array<const releases::Release* (*)(), 3> releasesInOrder{
+    [] { return &releases::release057(); },
+    [] { return &releases::release054(); },
+    [] { return &releases::release053(); },
+};
+
+// The rows the sysop was shown, from `first` up to and not including
+// `last`, as they stood once written (not while they were being written),
+// empty rows left out.
+std::string rowsBetween(const Node& node, const std::string& first, const std::string& last) {
+    std::vector<std::string> rows;
+    bool inside = false;
+    for (const auto& row : node.console.rows()) {
+        inside = inside || row.text.rfind(first, 0) == 0;
+        if (inside && row.text.rfind(last, 0) == 0) {
+            break;
+        }
+        if (inside) {
+            rows.push_back(row.text);
+        }
+    }
+    std::string shown;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool growing = i + 1 < rows.size() && rows[i + 1].rfind(rows[i], 0) == 0;
+        if (!rows[i].empty() && !growing) {
+            shown += rows[i] + "|";
+        }
+    }
+    return shown;
+}
+
+// A visit at the main menu, left again with R.
+void visitAndReturn(Node& node, const testing::Configuration& config = {},
+                    const testing::DropFile& drop = {}) {
+    node.writeStandardFiles(config, drop);
+    node.visit.line.answer("(I,J", "R");
+    node.run("1");
+}
+
+// How a single wait ended: by itself, or through the idle limit.
+std::string howItEnded(const std::function<void()>& wait) {
+    try {
+        wait();
+        return "went on";
+    } catch (const terminal::ReturnRequested&) {
+        return "idle limit";
+    }
+}
+
+std::string idleNotice(const std::string& sent) {
+    const auto at = sent.find("NO INPUT in");
+    return at == std::string::npos ? "" : sent.substr(at, sent.find('\r', at) - at);
+}
+
+struct Difference {
+    const char* item;
+    std::function<std::string(Node&)> observe;
+    std::array<std::string, 3> expected;  // 0.57, 0.54, 0.53
+};
+
+const Difference differences[] = {
+    {"banner",
+     [](Node& node) {
+         node.run("");
+         return rowsBetween(node, "SKYHOLLOW", "Invalid");
+     },
+     {"SKYHOLLOW IGM DOOR  v 0.57|Last Compiled : 01-19-96|",
+      "SKYHOLLOW IGM DOOR  v 0.54|Last Compiled : 06-10-95|",
+      "SKYHOLLOW IGM DOOR  v 0.53|Last Compiled : 05-29-95|"}},
+    {"status line title",
+     [](Node& node) {
+         visitAndReturn(node);
+         return node.visit.console.shown().rowText(24).substr(27, 27);
+     },
+     {"SKYHOLLOW IGM DOOR  v 0.57 ", "SKYHOLLOW IGM DOOR  v 0.54 ", "SKYHOLLOW IGM DOOR  v 0.53 "}},
+    {"main menu choices and prompt",
+     [](Node& node) {
+         visitAndReturn(node);
+         const std::string& sent = node.visit.line.sent();
+         const auto from = sent.find("[\x1b[1;35;40mI");
+         return testing::readableBytes(
+             sent.substr(from, sent.find("\r\n", sent.find("OTHER WORLDS")) - from));
+     },
+     {testing::readableBytes(
+          "[\x1b[1;35;40mI\x1b[0;32;40m]nfo on \x1b[1;32;40mSKY HOLLOW\r\n"
+          "\x1b[0;32;40m[\x1b[1;35;40mJ\x1b[0;32;40m]ourney to \x1b[1;32;40mSKY HOLLOW\r\n"
+          "\x1b[0;32;40m[\x1b[1;35;40mV\x1b[0;32;40m]\x1b[0;32;40mist with the "
+          "\x1b[1;32;40mHIGH CHANCELLOR\r\n"
+          "\x1b[0;32;40m[\x1b[1;35;40mR\x1b[0;32;40m]\x1b[0;32;40meturn to \x1b[1;32;40mOLD WORLD\r\n"
+          "\x1b[0;32;40m\r\n\x1b[0;35;40mOTHER WORLDS \x1b[1;30;40m(I,J,V,S,R) "),
+      testing::readableBytes(
+          "[\x1b[1;35;40mI\x1b[0;32;40m]nfo on SKY HOLLOW\r\n"
+          "\x1b[0;32;40m[\x1b[1;35;40mJ\x1b[0;32;40m]ourney to \x1b[0;32;40mSKY HOLLOW\r\n"
+          "\x1b[0;32;40m[\x1b[1;35;40mR\x1b[0;32;40m]\x1b[0;32;40meturn to \x1b[0;32;40mOLD WORLD\r\n"
+          "\x1b[0;32;40m\r\n\x1b[0;35;40mOTHER WORLDS \x1b[1;30;40m(I,J,R) "),
+      ""}},
+    {"S still works for the sysop",
+     [](Node& node) {
+         testing::DropFile drop;
+         drop.lines[6] = "JANE";
+         drop.lines[7] = "DOE";
+         node.writeStandardFiles({}, drop);
+         node.visit.line.answer("(I,J", "S");
+         node.visit.line.answer("(1,2,3,4,5) ", "5");
+         node.visit.line.answer("(I,J", "R");
+         node.run("1");
+         return std::string(node.visit.line.sent().find("SYSOP IS ON") != std::string::npos ? "yes" : "no");
+     },
+     {"yes", "yes", "yes"}},
+    {"interrupt line on COM2 of KESTREL BBS",
+     [](Node& node) {
+         testing::Configuration config;
+         config.lines[2] = "KESTREL BBS";
+         testing::DropFile drop;
+         drop.lines[8] = "2";
+         visitAndReturn(node, config, drop);
+         return rowsBetween(node, "COM PORT =", "Log writing");
+     },
+     {"COM PORT =  2|IRQ =  3|STANDARD IRQ...COM1 and 2 for KESTREL BBS ONLY|OPENING COMPORT  2 , 3 , 0 , 0 "
+      ", "
+      "0 , 3 , 0|",
+      "COM PORT =  2|IRQ = STANDARD IRQ...COM 1-4|OPENING COMPORT  2 , 0 , 0 , 0 , 0 , 3 , 0|", ""}},
+    {"local logon",
+     [](Node& node) {
+         testing::DropFile drop;
+         drop.lines[8] = "0";
+         node.writeStandardFiles({}, drop);
+         node.visit.console.pressByte(5000, 'R');
+         node.run("1");
+         return rowsBetween(node, "COM PORT =", "OPENING");
+     },
+     {"COM PORT =  0|0 = Local LogOn|IRQ =  0|STANDARD IRQ...COM 1-4|",
+      "COM PORT =  0|IRQ = STANDARD IRQ...COM 1-4|", ""}},
+    {"entry block of the node log",
+     [](Node& node) {
+         visitAndReturn(node);
+         const std::string log = node.dir.read("NODE1.LOG");
+         return log.substr(0, log.find("exited"));
+     },
+     {testing::crLfLines({testing::hyphens(66), "      BBS : TEST BBS",
+                          "     USER : JOHN SMITH entered SKYHOLLOW IGM on 01-19-1996",
+                          "     TIME : 10:00:01", "USER BAUD : 38400 bps", " BBS BAUD : 38400 bps",
+                          "     PORT :  1", "      IRQ :  4", "     NODE :  1"}) +
+          "     USER : JOHN SMITH ",
+      testing::crLfLines({testing::hyphens(66), "     USER : JOHN SMITH entered SKYHOLLOW IGM on 01-19-1996",
+                          "     TIME : 10:00:01", "USER BAUD : 38400 bps", " BBS BAUD : 38400 bps",
+                          "     NODE :  1", "     PORT :  1"}) +
+          "     USER : JOHN SMITH ",
+      ""}},
+    {"bells for a missing file",
+     [](Node& node) {
+         frame::fileExists(node.session(), "NOPE.ANS");
+         return std::to_string(node.visit.console.bells());
+     },
+     {"2", "3", ""}},
+    {"ENTER at a one-key prompt",
+     [](Node& node) {
+         node.visit.line.answer("?", "\r");
+         terminal::readInput(node.session(), {.maxKeys = 1, .idleMinutes = 1, .text = "?"});
+         return testing::readableBytes(node.session().inputText);
+     },
+     {"", "\\x0D", ""}},
+    {"pause after an answer of ENTER",
+     [](Node& node) {
+         node.session().inputText = "\r";
+         return howItEnded([&] { terminal::pauseForEnter(node.session()); });
+     },
+     {"idle limit", "went on", ""}},
+    {"pause answered 12 and ENTER",
+     [](Node& node) {
+         node.visit.line.answer(" ENTER ", "12\r");
+         return howItEnded([&] { terminal::pauseForEnter(node.session()); });
+     },
+     {"idle limit", "went on", ""}},
+    {"pause left alone",
+     [](Node& node) {
+         howItEnded([&] { terminal::pauseForEnter(node.session()); });
+         return idleNotice(node.visit.line.sent());
+     },
+     {"NO INPUT in  2 minute(s).... RETURNING to LORD", "NO INPUT in  1 minute(s).... RETURNING to LORD",
+      ""}},
+    {"MORE prompt answered x",
+     [](Node& node) {
+         node.visit.line.answer(" MORE ", "x");
+         const std::string ended = howItEnded([&] { terminal::morePrompt(node.session()); });
+         return ended + " " + idleNotice(node.visit.line.sent());
+     },
+     {"went on ", "idle limit NO INPUT in  1 minute(s).... RETURNING to LORD", ""}},
+    {"MORE prompt after an answer of ENTER",
+     [](Node& node) {
+         node.session().inputText = "\r";
+         return howItEnded([&] { terminal::morePrompt(node.session()); });
+     },
+     {"idle limit", "went on", ""}},
+};
+
+TEST(ReleaseDifferences, EachReleaseShowsItsOwnForm) {
+    for (const Difference& difference : differences) {
+        for (std::size_t i = 0; i < releasesInOrder.size(); ++i) {
+            Node node(*releasesInOrder[i]());
+            // 0.53 differs from 0.54 only where a row says so.
+            const std::string& expected =
+                difference.expected[i].empty() && i == 2 ? difference.expected[1] : difference.expected[i];
+            EXPECT_EQ(difference.observe(node), expected)
+                << difference.item << " in " << node.release.identity.programVersion;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sky

@@ -1,19 +1,23 @@
-// The whole of each release program: the Linux node, the door's generator,
-// and one run of the door in the chosen release.
+// The whole of each release program: the signal handlers, the Linux node,
+// the door's generator, and one run of the door in the chosen release.
 #pragma once
 
 #include "frame/door.hpp"
 #include "frame/random.hpp"
 #include "platform/linux_node.hpp"
+#include "platform/shutdown_signals.hpp"
 #include "releases/release.hpp"
 
 namespace sky {
 
 inline int doorMain(const releases::Release& release, int argc, char** argv) {
-    platform::LinuxNode node;
+    // Before anything else, and never undone: a BBS that ends the node at any
+    // moment still gets status 0.
+    platform::installSignalHandlers();
+    const std::string tail = platform::LinuxNode::commandTail(argc, argv);
+    platform::LinuxNode node(tail);
     frame::SeededRandom random;
-    return frame::runDoor(release, platform::LinuxNode::commandTail(argc, argv),
-                          {node.lines(), node.console(), node.clock(), random});
+    return frame::runDoor(release, tail, {node.lines(), node.console(), node.clock(), random});
 }
 
 }  // namespace sky

@@ -1,27 +1,97 @@
 #include "platform/console_choice.hpp"
 
+#include <array>
+#include <exception>
+
+#include "frame/dos_files.hpp"
+#include "frame/numbers.hpp"
+#include "frame/texts.hpp"
+#include "terminal/endings.hpp"
+
 namespace sky::platform {
 
-ConsoleSource chooseConsole(LineKind kind, const TerminalFacts& facts) {
-    const bool stdioTerminal = facts.stdinDevice || facts.stdoutDevice;
-    switch (kind) {
-        case LineKind::Local:
-            return stdioTerminal ? ConsoleSource::Stdio : ConsoleSource::Headless;
-        case LineKind::Stdio:
-            // A BBS often makes the caller's terminal the controlling one; then
-            // /dev/tty is the caller, not the sysop.
-            if (facts.devTtyDevice && facts.devTtyDevice != facts.stdinDevice &&
-                facts.devTtyDevice != facts.stdoutDevice) {
-                return ConsoleSource::DevTty;
-            }
-            return ConsoleSource::Headless;
-        case LineKind::Serial:
-            if (stdioTerminal) {
-                return ConsoleSource::Stdio;
-            }
-            return facts.devTtyDevice ? ConsoleSource::DevTty : ConsoleSource::Headless;
+namespace {
+
+bool same(const std::optional<std::uint64_t>& a, const std::optional<std::uint64_t>& b) {
+    return a && b && *a == *b;
+}
+
+// Could `device` be the caller's terminal?
+bool callers(const std::optional<std::uint64_t>& device, std::optional<LineKind> kind,
+             const TerminalFacts& facts) {
+    if (!device) {
+        return false;
     }
-    return ConsoleSource::Headless;
+    if (!kind || *kind == LineKind::Stdio) {
+        return same(device, facts.stdinDevice) || same(device, facts.stdoutDevice);
+    }
+    return *kind == LineKind::Serial && same(device, facts.serialDevice);
+}
+
+}  // namespace
+
+ConsoleSetting consoleSettingFrom(const char* value) {
+    if (value == nullptr || *value == '\0') {
+        return {};
+    }
+    const std::string_view text(value);
+    if (text == "none") {
+        return {ConsoleSetting::Mode::None, {}};
+    }
+    return {ConsoleSetting::Mode::Named, std::string(text)};
+}
+
+ConsoleSource chooseConsole(std::optional<LineKind> kind, const ConsoleSetting& setting,
+                            const TerminalFacts& facts) {
+    switch (setting.mode) {
+        case ConsoleSetting::Mode::None:
+            return ConsoleSource::Headless;
+        case ConsoleSetting::Mode::Named:
+            return facts.namedDevice && !callers(facts.namedDevice, kind, facts) ? ConsoleSource::Named
+                                                                                 : ConsoleSource::Headless;
+        case ConsoleSetting::Mode::Automatic:
+            break;
+    }
+    const bool stdioTerminal = facts.stdinDevice || facts.stdoutDevice;
+    const bool stdioFree =
+        !callers(facts.stdinDevice, kind, facts) && !callers(facts.stdoutDevice, kind, facts);
+    const bool devTtyFree = facts.devTtyDevice && !callers(facts.devTtyDevice, kind, facts);
+    if (kind == LineKind::Local) {
+        return stdioTerminal ? ConsoleSource::Stdio : ConsoleSource::Headless;
+    }
+    if (kind == LineKind::Serial && stdioTerminal && stdioFree) {
+        return ConsoleSource::Stdio;
+    }
+    // A BBS often makes the caller's terminal the controlling one; then
+    // /dev/tty is the caller, not the sysop.
+    return devTtyFree ? ConsoleSource::DevTty : ConsoleSource::Headless;
+}
+
+std::optional<LineAhead> readLineAhead(std::string_view commandTail) {
+    const std::string commandLine = upperCase(trimLeft(commandTail));
+    if (commandLine.empty()) {
+        return std::nullopt;  // refused before any file is read
+    }
+    const std::int16_t node = toInt16(numericValue(trim(commandLine)));
+    std::array<std::string, 12> lines;
+    try {
+        frame::TextReader reader("INFO." + digits(node));
+        for (std::string& line : lines) {
+            line = reader.nextLine();
+        }
+    } catch (const terminal::ProgramError&) {
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    LineAhead ahead;
+    ahead.port = toInt16(numericValue(trim(lines[8])));
+    if (ahead.port == 0) {
+        ahead.kind = LineKind::Local;
+    } else {
+        ahead.kind = trim(lines[11]) == "FOSSIL" ? LineKind::Stdio : LineKind::Serial;
+    }
+    return ahead;
 }
 
 }  // namespace sky::platform

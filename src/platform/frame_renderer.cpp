@@ -1,5 +1,6 @@
 #include "platform/frame_renderer.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.hpp"
@@ -15,9 +16,21 @@ namespace {
 
 constexpr std::string_view hideCursor = "\x1b[?25l";
 constexpr std::string_view showCursor = "\x1b[?25h";
+constexpr std::string_view lineSetOn = "\x1b(0";
+constexpr std::string_view lineSetOff = "\x1b(B";
 
 // PC colour order (blue first) to ANSI order (red first).
 constexpr std::array<int, 8> ansiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Model rows and columns as the terminal shows them.
+struct Mapping {
+    int firstRow;    // the model row drawn on the terminal's first
+    int lastColumn;  // the last model column drawn
+    explicit Mapping(Viewport view)
+        : firstRow(1 + std::max(0, screenRows - std::max(view.rows, 2))),
+          lastColumn(std::clamp(view.columns, 1, screenColumns)) {}
+    int terminalRow(int row) const { return row - firstRow + 1; }
+};
 
 void appendNumber(std::string& out, int n) {
     out += std::to_string(n);
@@ -54,75 +67,94 @@ void appendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// Where the terminal's cursor and colour are while a frame is drawn.
+// Where the terminal's cursor, colour and character set are while a frame
+// is drawn. Every text ends with the ASCII set chosen, so a door that dies
+// mid-visit never leaves the terminal drawing lines.
 struct Pen {
     int row = 0;  // 0: unknown
     int column = 0;
     int attr = -1;  // -1: unknown
+    bool lineSet = false;
 };
 
-void drawCell(std::string& out, Pen& pen, int row, int column, const Cell& cell, Charset charset) {
-    if (pen.row != row || pen.column != column) {
-        appendMove(out, row, column);
+void appendGlyph(std::string& out, Pen& pen, std::uint8_t glyph, Charset charset) {
+    if (charset == Charset::Utf8) {
+        appendUtf8(out, cp437ToUnicode(glyph));
+        return;
+    }
+    const AsciiGlyph shown = asciiGlyph(glyph);
+    if (shown.lineDrawing != pen.lineSet) {
+        out += shown.lineDrawing ? lineSetOn : lineSetOff;
+        pen.lineSet = shown.lineDrawing;
+    }
+    out += shown.character;
+}
+
+void endText(std::string& out, Pen& pen) {
+    if (pen.lineSet) {
+        out += lineSetOff;
+        pen.lineSet = false;
+    }
+}
+
+void drawCell(std::string& out, Pen& pen, const Mapping& map, int row, int column, const Cell& cell,
+              Charset charset) {
+    const int shownRow = map.terminalRow(row);
+    if (pen.row != shownRow || pen.column != column) {
+        appendMove(out, shownRow, column);
     }
     if (pen.attr != cell.attr) {
         appendColour(out, cell.attr);
         pen.attr = cell.attr;
     }
-    appendGlyph(out, cell.glyph, charset);
-    pen.row = row;
+    appendGlyph(out, pen, cell.glyph, charset);
+    pen.row = shownRow;
     // After the last column the terminal's wrap rules vary: place it anew.
-    pen.column = column < screenColumns ? column + 1 : 0;
+    pen.column = column < map.lastColumn ? column + 1 : 0;
 }
 
-void placeCursor(std::string& out, const Screen& screen) {
-    appendMove(out, screen.cursorRow(), screen.cursorColumn());
+void placeCursor(std::string& out, const Screen& screen, const Mapping& map) {
+    appendMove(out, std::max(1, map.terminalRow(screen.cursorRow())),
+               std::min(screen.cursorColumn(), map.lastColumn));
 }
 
 }  // namespace
 
-void appendGlyph(std::string& out, std::uint8_t glyph, Charset charset) {
-    const char32_t code = cp437ToUnicode(glyph);
-    if (charset == Charset::Utf8) {
-        appendUtf8(out, code);
-    } else if (code >= 0x20 && code < 0x7F) {
-        out += static_cast<char>(code);
-    } else if (code == 0xA0) {
-        out += ' ';
-    } else {
-        out += '?';
-    }
-}
-
-std::string drawFrame(const Screen& screen, Charset charset) {
+std::string drawFrame(const Screen& screen, Charset charset, Viewport view) {
+    const Mapping map(view);
     std::string out;
     out.reserve(std::size_t{screenRows} * screenColumns * 2);
     out += hideCursor;
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    out += "\x1b[0m";
+    out += lineSetOff;
+    out += "\x1b[H\x1b[2J";
     Pen pen;
-    for (int row = 1; row <= screenRows; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            drawCell(out, pen, row, column, screen.cell(row, column), charset);
+    for (int row = map.firstRow; row <= screenRows; ++row) {
+        for (int column = 1; column <= map.lastColumn; ++column) {
+            drawCell(out, pen, map, row, column, screen.cell(row, column), charset);
         }
     }
-    placeCursor(out, screen);
+    endText(out, pen);
+    placeCursor(out, screen, map);
     if (screen.cursorVisible()) {
         out += showCursor;
     }
     return out;
 }
 
-std::string drawChanges(const Screen& drawn, const Screen& screen, Charset charset) {
+std::string drawChanges(const Screen& drawn, const Screen& screen, Charset charset, Viewport view) {
+    const Mapping map(view);
     std::string cells;
     Pen pen;
-    for (int row = 1; row <= screenRows; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
+    for (int row = map.firstRow; row <= screenRows; ++row) {
+        for (int column = 1; column <= map.lastColumn; ++column) {
             const Cell& cell = screen.cell(row, column);
             if (cell != drawn.cell(row, column)) {
-                drawCell(cells, pen, row, column, cell, charset);
+                drawCell(cells, pen, map, row, column, cell, charset);
             }
         }
     }
+    endText(cells, pen);
     const bool moved =
         drawn.cursorRow() != screen.cursorRow() || drawn.cursorColumn() != screen.cursorColumn();
     std::string out;
@@ -133,7 +165,7 @@ std::string drawChanges(const Screen& drawn, const Screen& screen, Charset chars
     }
     out += cells;
     if (!cells.empty() || moved) {
-        placeCursor(out, screen);
+        placeCursor(out, screen, map);
     }
     if (screen.cursorVisible() && hidden) {
         out += showCursor;
@@ -143,9 +175,11 @@ std::string drawChanges(const Screen& drawn, const Screen& screen, Charset chars
     return out;
 }
 
-std::string leaveFrame() {
+std::string leaveFrame(Viewport view) {
+    const Mapping map(view);
     std::string out = "\x1b[0m";
-    appendMove(out, screenRows, 1);
+    out += lineSetOff;
+    appendMove(out, map.terminalRow(screenRows), 1);
     out += "\r\n";
     out += showCursor;
     return out;

@@ -1,12 +1,10 @@
-// Opens the caller's line the way the door was asked to, and with it decides
-// which terminal is the sysop's console.
+// Opens the caller's line the way the door was asked to.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "platform/console_choice.hpp"
-#include "platform/local_console.hpp"
 #include "platform/node_events.hpp"
 #include "terminal/devices.hpp"
 
@@ -19,15 +17,12 @@ std::string serialDevicePath(int port);
 
 class LinuxLineOpener final : public terminal::LineOpener {
 public:
-    LinuxLineOpener(std::shared_ptr<NodeEvents> events, LocalConsole& console);
+    explicit LinuxLineOpener(std::shared_ptr<NodeEvents> events) : events_(std::move(events)) {}
 
     std::unique_ptr<terminal::Line> open(const terminal::LineSettings& settings) override;
 
 private:
-    void decideConsole(LineKind kind);
-
     std::shared_ptr<NodeEvents> events_;
-    LocalConsole& console_;
 };
 
 }  // namespace sky::platform

@@ -1,10 +1,12 @@
 // Everything a door needs from the Linux machine it runs on, owned by main:
-// the signal set-up, the caller's line opener, the local console and the
-// clock. Its destructor gives every terminal back as it was found.
+// the signal set-up, the sysop's console (chosen at once, before the door
+// shows anything), the caller's line opener and the clock. Its destructor
+// gives every terminal back as it was found.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/line_opener.hpp"
 #include "platform/linux_clock.hpp"
@@ -17,7 +19,9 @@ namespace sky::platform {
 
 class LinuxNode {
 public:
-    LinuxNode();
+    // `commandTail` finds the drop file whose line settings decide which
+    // terminal may be the sysop's.
+    explicit LinuxNode(std::string_view commandTail);
     ~LinuxNode();
     LinuxNode(const LinuxNode&) = delete;
     LinuxNode& operator=(const LinuxNode&) = delete;

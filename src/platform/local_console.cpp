@@ -1,6 +1,7 @@
 #include "platform/local_console.hpp"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <array>
 #include <cerrno>
@@ -32,11 +33,8 @@ short pollFor(int fd, int timeoutMs) {
 
 }  // namespace
 
-LocalConsole::LocalConsole(std::shared_ptr<NodeEvents> events, Charset charset, int fallbackFd)
-    : events_(std::move(events)),
-      charset_(charset),
-      fallbackFd_(fallbackFd),
-      decoder_(charset == Charset::Utf8) {}
+LocalConsole::LocalConsole(std::shared_ptr<NodeEvents> events, Charset charset)
+    : events_(std::move(events)), charset_(charset), decoder_(charset == Charset::Utf8) {}
 
 LocalConsole::~LocalConsole() {
     finish();
@@ -58,6 +56,17 @@ void LocalConsole::attach(int keyboardFd, int displayFd, bool owned) {
         keyboardMode_.apply(raw);
     }
     events_->add(*this);
+    resizesSeen_ = events_->resizes();
+    measure();
+}
+
+void LocalConsole::measure() {
+    winsize size{};
+    if (display_ >= 0 && ioctl(display_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        view_ = {size.ws_row, size.ws_col};
+    } else {
+        view_ = {24, 80};  // what a terminal that cannot say usually is
+    }
 }
 
 void LocalConsole::attachHeadless() {
@@ -65,21 +74,16 @@ void LocalConsole::attachHeadless() {
 }
 
 void LocalConsole::finish() {
-    if (state_ == State::Undecided) {
-        state_ = State::Finished;
-        if (owed_ && isatty(fallbackFd_) != 0) {
-            writeOut(fallbackFd_, drawFrame(latest_, charset_) + leaveFrame());
-        }
-        return;
-    }
     if (state_ != State::Attached) {
+        // An undecided console knows no terminal that is surely the sysop's.
+        state_ = State::Finished;
         return;
     }
     if (owed_) {
         draw(latest_);
     }
     if (everDrawn_ && display_ >= 0) {
-        writeOut(display_, leaveFrame());
+        writeOut(display_, leaveFrame(view_));
     }
     keyboardMode_.restore();
     events_->remove(*this);
@@ -156,13 +160,13 @@ std::optional<LocalKey> LocalConsole::readKey() {
 }
 
 void LocalConsole::show(const Screen& screen, bool settle) {
-    if (state_ == State::Undecided) {
-        latest_ = screen;
-        owed_ = true;
-        return;
-    }
     if (state_ != State::Attached || display_ < 0) {
         return;
+    }
+    if (events_->resizes() != resizesSeen_) {
+        resizesSeen_ = events_->resizes();
+        measure();
+        drawnValid_ = false;  // the terminal has reflowed what it showed
     }
     if (!settle && drawnValid_ && events_->now() - lastDraw_ < frameInterval) {
         latest_ = screen;
@@ -178,7 +182,7 @@ void LocalConsole::draw(const Screen& screen) {
         return;
     }
     const std::string text =
-        drawnValid_ ? drawChanges(drawn_, screen, charset_) : drawFrame(screen, charset_);
+        drawnValid_ ? drawChanges(drawn_, screen, charset_, view_) : drawFrame(screen, charset_, view_);
     lastDraw_ = events_->now();
     everDrawn_ = true;
     // A frame cut short leaves the terminal unknown: the next is drawn whole.

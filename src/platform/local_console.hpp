@@ -1,6 +1,7 @@
 // The node's own terminal: the sysop's view of the screen model, drawn as
-// ANSI frame differences, and his keyboard. Which terminal that is becomes
-// known only when the caller's line opens, so the console starts undecided.
+// ANSI frame differences fitted to the terminal's size, and his keyboard.
+// Until main has chosen the terminal the console is undecided and draws
+// nowhere.
 #pragma once
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "platform/charset.hpp"
+#include "platform/frame_renderer.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/node_events.hpp"
 #include "platform/terminal_mode.hpp"
@@ -22,9 +24,7 @@ namespace sky::platform {
 
 class LocalConsole final : public terminal::ConsoleDevice, private EventSource {
 public:
-    // `fallbackFd` shows the last screen of a door that ends undecided (one
-    // refused before it opened the line), when it is a terminal.
-    LocalConsole(std::shared_ptr<NodeEvents> events, Charset charset, int fallbackFd = STDOUT_FILENO);
+    LocalConsole(std::shared_ptr<NodeEvents> events, Charset charset);
     ~LocalConsole() override;
     LocalConsole(const LocalConsole&) = delete;
     LocalConsole& operator=(const LocalConsole&) = delete;
@@ -54,11 +54,11 @@ private:
     bool readKeyBytes();
     void keyboardGone();
     void draw(const terminal::Screen& screen);
+    void measure();
     bool writeOut(int fd, std::string_view text);
 
     std::shared_ptr<NodeEvents> events_;
     Charset charset_;
-    int fallbackFd_;
     State state_ = State::Undecided;
     int keyboard_ = -1;
     int display_ = -1;
@@ -75,6 +75,8 @@ private:
     bool everDrawn_ = false;
     bool owed_ = false;
     std::int64_t lastDraw_ = 0;
+    Viewport view_;
+    std::uint64_t resizesSeen_ = 0;
 };
 
 }  // namespace sky::platform

@@ -25,12 +25,17 @@ NodeEvents::NodeEvents(MonotonicNanos clock) : clock_(clock) {
         wakeRead_ = fds[0];
         wakeWrite_ = fds[1];
     }
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        resizeRead_ = fds[0];
+        resizeWrite_ = fds[1];
+    }
 }
 
 NodeEvents::~NodeEvents() {
-    if (wakeRead_ >= 0) {
-        ::close(wakeRead_);
-        ::close(wakeWrite_);
+    for (const int fd : {wakeRead_, wakeWrite_, resizeRead_, resizeWrite_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 
@@ -54,19 +59,27 @@ void NodeEvents::remove(EventSource& source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
 }
 
-void NodeEvents::requestShutdown() noexcept {
-    closing_.store(true);
-    if (wakeWrite_ >= 0) {
+void NodeEvents::poke(int fd) noexcept {
+    if (fd >= 0) {
         const int saved = errno;
         const char byte = 1;
-        [[maybe_unused]] const ssize_t n = write(wakeWrite_, &byte, 1);
+        [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
         errno = saved;
     }
 }
 
-void NodeEvents::drainWake() {
+void NodeEvents::requestShutdown() noexcept {
+    closing_.store(true);
+    poke(wakeWrite_);
+}
+
+void NodeEvents::requestResize() noexcept {
+    poke(resizeWrite_);
+}
+
+void NodeEvents::drain(int fd) {
     char buffer[64];
-    while (wakeRead_ >= 0 && read(wakeRead_, buffer, sizeof buffer) > 0) {
+    while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
     }
 }
 
@@ -74,6 +87,8 @@ Wake NodeEvents::sleep(std::chrono::milliseconds longest) {
     std::vector<pollfd> fds;
     std::vector<EventSource*> watched;
     fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+    fds.push_back(pollfd{resizeRead_, POLLIN, 0});
+    constexpr std::size_t fixed = 2;
     for (EventSource* source : sources_) {
         const int fd = source->waitFd();
         if (fd >= 0) {
@@ -91,13 +106,18 @@ Wake NodeEvents::sleep(std::chrono::milliseconds longest) {
         // Interrupted: a signal, perhaps one of ours.
         wake = closing() ? Wake::Shutdown : Wake::Device;
     }
+    if (ready > 0 && fds[1].revents != 0) {
+        drain(resizeRead_);
+        ++resizes_;
+        wake = Wake::Device;
+    }
     if (ready > 0 && fds[0].revents != 0) {
-        drainWake();
+        drain(wakeRead_);
         wake = Wake::Shutdown;
     }
-    for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
+    for (std::size_t i = fixed; ready > 0 && i < fds.size(); ++i) {
         if (fds[i].revents != 0) {
-            watched[i - 1]->woken(fds[i].revents);
+            watched[i - fixed]->woken(fds[i].revents);
             if (wake == Wake::Timeout) {
                 wake = Wake::Device;
             }

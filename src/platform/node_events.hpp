@@ -60,8 +60,14 @@ public:
     // Readable once a shutdown was requested, until a sleep has seen it.
     int shutdownFd() const { return wakeRead_; }
 
+    // Async-signal-safe: the sysop's terminal changed size; wakes a sleep.
+    void requestResize() noexcept;
+    // Goes up by one for each resize a sleep has seen.
+    std::uint64_t resizes() const { return resizes_; }
+
 private:
-    void drainWake();
+    static void drain(int fd);
+    static void poke(int fd) noexcept;
 
     MonotonicNanos clock_;
     std::uint64_t sleeps_ = 0;
@@ -69,6 +75,11 @@ private:
     std::atomic<bool> closing_{false};
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
+    // Apart from the shutdown pipe: a flush blocked on a stalled caller must
+    // not spin on a resize it has no use for.
+    int resizeRead_ = -1;
+    int resizeWrite_ = -1;
+    std::uint64_t resizes_ = 0;
 };
 
 }  // namespace sky::platform

@@ -1,5 +1,8 @@
 #include "platform/shutdown_signals.hpp"
 
+#include <signal.h>
+
+#include <array>
 #include <atomic>
 
 namespace sky::platform {
@@ -7,39 +10,70 @@ namespace sky::platform {
 namespace {
 
 std::atomic<NodeEvents*> target{nullptr};
+std::atomic<bool> endingAsked{false};
+std::atomic<bool> installed{false};
 
 void onShutdownSignal(int) {
     if (NodeEvents* events = target.load()) {
         events->requestShutdown();
+    } else {
+        endingAsked.store(true);
     }
 }
 
+void onResizeSignal(int) {
+    if (NodeEvents* events = target.load()) {
+        events->requestResize();
+    }
+}
+
+struct Handling {
+    int signal;
+    void (*handler)(int);
+};
+
+// SIGTTOU is ignored so a door started in the background can still set its
+// terminal modes instead of stopping.
+const std::array<Handling, 6> handlings{{
+    {SIGTERM, onShutdownSignal},
+    {SIGHUP, onShutdownSignal},
+    {SIGINT, onShutdownSignal},
+    {SIGWINCH, onResizeSignal},
+    {SIGPIPE, SIG_IGN},
+    {SIGTTOU, SIG_IGN},
+}};
+
 }  // namespace
 
-ShutdownSignals::ShutdownSignals(NodeEvents& events) {
-    target.store(&events);
-    for (std::size_t i = 0; i < handled.size(); ++i) {
+void installSignalHandlers() {
+    if (installed.exchange(true)) {
+        return;
+    }
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    for (const Handling& h : handlings) {
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
         // No SA_RESTART: a write blocked on a stalled caller must return so
         // the door can end.
         action.sa_flags = 0;
-        const int signal = handled[i];
-        // SIGTTOU is ignored so a door started in the background can still
-        // set its terminal modes instead of stopping.
-        if (signal == SIGPIPE || signal == SIGTTOU) {
-            action.sa_handler = SIG_IGN;
-        } else {
-            action.sa_handler = onShutdownSignal;
-        }
-        sigaction(signal, &action, &previous_[i]);
+        action.sa_handler = h.handler;
+        sigaction(h.signal, &action, nullptr);
+        sigaddset(&unblock, h.signal);
+    }
+    // A mask inherited from the BBS would leave the node deaf to its end.
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+ShutdownSignals::ShutdownSignals(NodeEvents& events) {
+    installSignalHandlers();
+    target.store(&events);
+    if (endingAsked.exchange(false)) {
+        events.requestShutdown();
     }
 }
 
 ShutdownSignals::~ShutdownSignals() {
-    for (std::size_t i = 0; i < handled.size(); ++i) {
-        sigaction(handled[i], &previous_[i], nullptr);
-    }
     target.store(nullptr);
 }
 

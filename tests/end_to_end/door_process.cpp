@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace sky::testing {
@@ -14,36 +17,98 @@ namespace {
 using Clock = std::chrono::steady_clock;
 }
 
+namespace {
+
+// The test's environment less the names `extra` sets, then `extra`.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&entry](const std::string& x) {
+            return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        });
+        if (!replaced) {
+            entries.push_back(entry);
+        }
+    }
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& words) {
+    std::vector<char*> list;
+    for (std::string& word : words) {
+        list.push_back(word.data());
+    }
+    list.push_back(nullptr);
+    return list;
+}
+
+}  // namespace
+
 DoorProcess::DoorProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory) {
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+                         const std::string& directory, const StartAs& how) {
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    std::string slavePath;
+    if (how.pseudoTerminal) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+            ::ptsname_r(master, name, sizeof name) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 80;
+        ::ioctl(master, TIOCSWINSZ, &size);
+        slavePath = name;
+        fromDoor_ = master;
+        toDoor_ = ::fcntl(master, F_DUPFD_CLOEXEC, 0);
+    } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointers(words);
+    std::vector<std::string> environment = environmentWith(how.environment);
+    std::vector<char*> envp = pointers(environment);
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        // No controlling terminal: like a door started by a BBS for a caller.
+        // No controlling terminal but the caller's: like a door started by a
+        // BBS for a caller.
         ::setsid();
+        if (how.pseudoTerminal) {
+            const int slave = ::open(slavePath.c_str(), O_RDWR);  // becomes the controlling terminal
+            ::dup2(slave, 0);
+            ::dup2(slave, 1);
+            ::dup2(slave, 2);
+            if (slave > 2) {
+                ::close(slave);
+            }
+        } else {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+        }
+        if (how.terminationPending) {
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            sigprocmask(SIG_BLOCK, &term, nullptr);
+            ::raise(SIGTERM);
+        }
         if (::chdir(directory.c_str()) == 0) {
-            ::execv(program.c_str(), argv.data());
+            ::execve(program.c_str(), argv.data(), envp.data());
         }
         ::_exit(127);
     }
-    ::close(in[0]);
-    ::close(out[1]);
-    toDoor_ = in[1];
-    fromDoor_ = out[0];
+    if (!how.pseudoTerminal) {
+        ::close(in[0]);
+        ::close(out[1]);
+        toDoor_ = in[1];
+        fromDoor_ = out[0];
+    }
     ::signal(SIGPIPE, SIG_IGN);
 }
 

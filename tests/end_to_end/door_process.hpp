@@ -10,10 +10,21 @@
 
 namespace sky::testing {
 
+// How the door is started.
+struct StartAs {
+    // The caller's connection: pipes, or a pseudo-terminal of 24 x 80 that
+    // is also the door's controlling terminal, as many BBSes hand it over.
+    bool pseudoTerminal = false;
+    // NAME=value entries added to the environment.
+    std::vector<std::string> environment;
+    // A SIGTERM already waiting (blocked) when the program starts.
+    bool terminationPending = false;
+};
+
 class DoorProcess {
 public:
     DoorProcess(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& directory);
+                const std::string& directory, const StartAs& how = {});
     ~DoorProcess();
     DoorProcess(const DoorProcess&) = delete;
     DoorProcess& operator=(const DoorProcess&) = delete;

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+#include <thread>
+
 #include "doubles/visit.hpp"
+#include "platform/descriptors.hpp"
 
 namespace sky::testing {
 namespace {
@@ -23,10 +27,105 @@ struct DoorProcessTest : ::testing::Test {
         dir.write("SKYHOL.DEF", Configuration{}.text());
         dir.write("INTRO1.ANS", "\x1b[2JHELLO\r\n");
     }
-    DoorProcess start(std::vector<std::string> arguments = {"1"}) {
-        return DoorProcess(SKY_DOOR_PROGRAM, arguments, dir.path());
+    DoorProcess start(std::vector<std::string> arguments = {"1"}, const StartAs& how = {}) {
+        return DoorProcess(SKY_DOOR_PROGRAM, arguments, dir.path(), how);
     }
 };
+
+// Texts and sequences only the sysop's view carries.
+bool showsLocalView(const std::string& output) {
+    for (const char* local : {"Last Compiled", "OPENING COMPORT", "TimeLeft:", "\x1b[?25l", "\x1b[2J\x1b"}) {
+        if (output.find(local) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DoorProcessTest, ACallerOnAPseudoTerminalGetsNotOneByteOfTheLocalView) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool visit;
+    } cases[] = {
+        {"no node number", {}, false},
+        {"no drop file", {"2"}, false},
+        {"orderly exit", {"1"}, true},
+    };
+    for (const auto& c : cases) {
+        StartAs how;
+        how.pseudoTerminal = true;
+        how.environment = {"SKYHOL_CONSOLE="};
+        DoorProcess door = start(c.arguments, how);
+        if (c.visit) {
+            ASSERT_TRUE(door.waitFor(morePrompt)) << c.name;
+            door.type(" ");
+            ASSERT_TRUE(door.waitFor(menuPrompt)) << c.name;
+            door.type("R");
+        }
+        EXPECT_EQ(door.wait(), 0) << c.name;
+        if (c.visit) {
+            EXPECT_NE(door.output().find("Y'ALL COME BACK SOON NOW!"), std::string::npos) << c.name;
+            EXPECT_FALSE(showsLocalView(door.output())) << c.name;
+        } else {
+            EXPECT_EQ(door.output(), "") << c.name;
+        }
+    }
+}
+
+TEST_F(DoorProcessTest, LocalLogonDrawsTheViewFromTheBannerOnAndTakesF10AtStartUp) {
+    drop.lines[8] = "0";
+    dir.write("INFO.1", drop.text());
+    StartAs how;
+    how.pseudoTerminal = true;
+    DoorProcess door = start({"1"}, how);
+    ASSERT_TRUE(door.waitFor("Last Compiled"));
+    // The start-up's one-second wait before the line opens: F10 is live.
+    ASSERT_TRUE(door.waitFor("OPENING COMPORT"));
+    door.type("\x1b[21~");
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_NE(door.output().find("Y'ALL COME BACK SOON NOW!"), std::string::npos);
+    EXPECT_NE(dir.read("NODE1.LOG").find(" exited SKYHOLLOW IGM on "), std::string::npos);
+}
+
+TEST_F(DoorProcessTest, TheSysopCanSendTheViewToATerminalOfHisChoosing) {
+    platform::testing::Pty sysop;
+    ASSERT_GE(sysop.slave.get(), 0);
+    std::string seen;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        // Bounded: the door ends within the test's own waits.
+        for (int idle = 0; !done && idle < 400; ++idle) {
+            const std::string got = platform::testing::readNow(sysop.master.get());
+            seen += got;
+            if (got.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    });
+    StartAs how;
+    how.environment = {"SKYHOL_CONSOLE=" + sysop.path};
+    DoorProcess door = start({"1"}, how);
+    ASSERT_TRUE(door.waitFor(morePrompt));
+    door.type(" ");
+    ASSERT_TRUE(door.waitFor(menuPrompt));
+    door.type("R");
+    EXPECT_EQ(door.wait(), 0);
+    done = true;
+    reader.join();
+    seen += platform::testing::readNow(sysop.master.get());  // the last frame, drawn as the door ended
+    EXPECT_FALSE(showsLocalView(door.output()));
+    EXPECT_NE(seen.find("Last Compiled"), std::string::npos);
+    EXPECT_NE(seen.find("TimeLeft:"), std::string::npos);
+}
+
+TEST_F(DoorProcessTest, AnEndingAskedForBeforeTheDoorIsReadyStillGivesStatusZero) {
+    StartAs how;
+    how.terminationPending = true;
+    DoorProcess door = start({"1"}, how);
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(door.output().find(morePrompt), std::string::npos);
+}
 
 TEST_F(DoorProcessTest, AVisitOverStandardInputAndOutput) {
     DoorProcess door = start();

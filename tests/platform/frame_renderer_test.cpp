@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "doubles/visit.hpp"
 #include "platform/charset.hpp"
 #include "platform/cp437.hpp"
+#include "terminal/status_lines.hpp"
+#include "terminal/sysop_keys.hpp"
+#include "terminal_grid.hpp"
 
 namespace sky::platform {
 namespace {
@@ -19,6 +23,10 @@ using terminal::Screen;
 std::string visible(const std::string& out) {
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\x1b' && i + 2 < out.size() && out[i + 1] == '(') {
+            i += 2;  // character set choice
+            continue;
+        }
         if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
             i += 2;
             while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E)) {
@@ -145,19 +153,68 @@ TEST(FrameRenderer, EveryByteShowsAsItsGlyphAndNeverAsAControl) {
     }
 }
 
-TEST(FrameRenderer, AsciiTerminalGetsQuestionMarks) {
+TEST(FrameRenderer, WithoutUtf8BoxesComeFromTheLineSetAndTheRestAsCloseAscii) {
     Screen drawn;
     Screen screen;
-    screen.cell(1, 1) = Cell{0x1B, attribute(7, 0)};
-    screen.cell(1, 2) = Cell{0xDB, attribute(7, 0)};
-    screen.cell(1, 3) = Cell{'k', attribute(7, 0)};
-    screen.cell(1, 4) = Cell{0x00, attribute(7, 0)};
-    EXPECT_EQ(visible(drawChanges(drawn, screen, Charset::Ascii)), "??k ");
-    EXPECT_EQ(visible(drawChanges(drawn, screen, Charset::Utf8)), "\u2190\u2588k ");
+    const std::string pc("\xda\xc4\xbf\xb3\xcd\xb0\xb2\x82\xdb\x1bk\x00\xf8", 13);
+    for (std::size_t i = 0; i < pc.size(); ++i) {
+        screen.cell(1, static_cast<int>(i) + 1) = Cell{static_cast<std::uint8_t>(pc[i]), attribute(7, 0)};
+    }
+    for (const std::string& out :
+         {drawChanges(drawn, screen, Charset::Ascii), drawFrame(screen, Charset::Ascii)}) {
+        testing::TerminalGrid grid(25, 80);
+        grid.feed(out);
+        // Upper case: drawn from the line set (corner, line, corner, bar,
+        // double line, shades, degree).
+        EXPECT_EQ(grid.row(1).substr(0, pc.size()), "LQKXQAAe#<k F");
+        // The terminal is left on the ASCII set.
+        EXPECT_LT(out.rfind("\x1b(0"), out.rfind("\x1b(B"));
+    }
+    EXPECT_EQ(visible(drawChanges(drawn, screen, Charset::Utf8)).substr(0, 9), "\u250c\u2500\u2510");
 }
 
-TEST(FrameRenderer, LeavingResetsColoursAndShowsTheCursorBelowTheRows) {
-    EXPECT_EQ(leaveFrame(), "\x1b[0m\x1b[25;1H\r\n\x1b[?25h");
+// The sysop's view of a running visit's status lines, before and after F1.
+struct StatusView {
+    Screen before;
+    Screen after;
+    StatusView() {
+        sky::testing::TestSession t;
+        t.s.portBaudText = "38400";
+        t.s.callerName = "JOHN SMITH";
+        terminal::drawStatusLines(t.s);
+        t.s.screen.write("a line of the visit\r\n");
+        before = t.s.screen;
+        terminal::onTimeUpKey(t.s);
+        after = t.s.screen;
+    }
+};
+
+TEST(FrameRenderer, ShortTerminalKeepsTheStatusLinesOnItsLastTwoRows) {
+    const StatusView view;
+    ASSERT_NE(view.before.rowText(24), view.after.rowText(24));  // F1 changed the figure
+    testing::TerminalGrid grid(24, 80);
+    grid.feed(drawFrame(view.before, Charset::Ascii, {24, 80}));
+    grid.feed(drawChanges(view.before, view.after, Charset::Ascii, {24, 80}));
+    for (int row = 2; row <= 25; ++row) {
+        EXPECT_EQ(grid.row(row - 1), view.after.rowText(row)) << "model row " << row;
+    }
+    EXPECT_EQ(grid.row(23).substr(63, 13), "TimeLeft: 34 ");
+    EXPECT_EQ(grid.row(24).substr(1, 27), "User:[JOHN SMITH**********]");
+    EXPECT_EQ(leaveFrame({24, 80}), "\x1b[0m\x1b(B\x1b[24;1H\r\n\x1b[?25h");
+}
+
+TEST(FrameRenderer, LargeTerminalShowsTheViewInItsCorner) {
+    const StatusView view;
+    testing::TerminalGrid grid(40, 100);
+    grid.feed(drawFrame(view.before, Charset::Ascii, {40, 100}));
+    grid.feed(drawChanges(view.before, view.after, Charset::Ascii, {40, 100}));
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(grid.row(row), view.after.rowText(row) + std::string(20, ' ')) << "row " << row;
+    }
+    for (int row = 26; row <= 40; ++row) {
+        EXPECT_EQ(grid.row(row), std::string(100, ' ')) << "row " << row;
+    }
+    EXPECT_EQ(grid.row(24).substr(63, 13), "TimeLeft: 34 ");
 }
 
 TEST(Charset, LocaleVariablesDecideInTheirOrder) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console_choice.hpp"
-#include "platform/local_console.hpp"
 #include "platform/node_events.hpp"
 
 namespace sky::platform {
@@ -39,10 +37,7 @@ TEST(LineOpener, PortAndFossilFlagPickTheLine) {
 }
 
 TEST(LineOpener, LocalLogonGetsALineThatIsAlwaysThereAndSilent) {
-    auto events = std::make_shared<NodeEvents>();
-    LocalConsole console(events, Charset::Ascii, -1);
-    console.attachHeadless();  // keeps the test off the real terminals
-    LinuxLineOpener opener(events, console);
+    LinuxLineOpener opener(std::make_shared<NodeEvents>());
 
     auto local = opener.open(settings(0, true));
     local->send("nobody hears this");
@@ -52,32 +47,6 @@ TEST(LineOpener, LocalLogonGetsALineThatIsAlwaysThereAndSilent) {
 
     auto nowhere = opener.open(settings(9, false));
     EXPECT_FALSE(nowhere->carrier());
-}
-
-TEST(ConsoleChoice, TheSysopsTerminalIsNeverTheCallers) {
-    constexpr std::uint64_t caller = 0x8801;
-    constexpr std::uint64_t sysop = 0x0401;
-    const struct {
-        const char* name = nullptr;
-        TerminalFacts facts;
-        LineKind kind = LineKind::Local;
-        ConsoleSource expected = ConsoleSource::Headless;
-    } cases[] = {
-        {"local at a terminal", {sysop, sysop, {}}, LineKind::Local, ConsoleSource::Stdio},
-        {"local, output only", {{}, sysop, {}}, LineKind::Local, ConsoleSource::Stdio},
-        {"local, no terminal", {{}, {}, sysop}, LineKind::Local, ConsoleSource::Headless},
-        {"fossil, node terminal apart", {caller, caller, sysop}, LineKind::Stdio, ConsoleSource::DevTty},
-        {"fossil, socket caller", {{}, {}, sysop}, LineKind::Stdio, ConsoleSource::DevTty},
-        {"fossil, tty is the caller", {caller, caller, caller}, LineKind::Stdio, ConsoleSource::Headless},
-        {"fossil, tty is caller output", {{}, caller, caller}, LineKind::Stdio, ConsoleSource::Headless},
-        {"fossil, no tty", {caller, caller, {}}, LineKind::Stdio, ConsoleSource::Headless},
-        {"serial at a terminal", {sysop, sysop, sysop}, LineKind::Serial, ConsoleSource::Stdio},
-        {"serial, stdio redirected", {{}, {}, sysop}, LineKind::Serial, ConsoleSource::DevTty},
-        {"serial, nothing", {{}, {}, {}}, LineKind::Serial, ConsoleSource::Headless},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(chooseConsole(c.kind, c.facts), c.expected) << c.name;
-    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/local_console.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <chrono>
 #include <string>
@@ -35,7 +36,16 @@ bool contains(const std::string& text, const std::string& part) {
 // see from the master and types into it. Frame pacing runs on a fake clock.
 class LocalConsoleTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_GE(pty.slave.get(), 0); }
+    void SetUp() override {
+        ASSERT_GE(pty.slave.get(), 0);
+        resize(25, 80);
+    }
+    void resize(unsigned short rows, unsigned short columns) {
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        ioctl(pty.master.get(), TIOCSWINSZ, &size);
+    }
     Wake tick() { return events->sleep(0ms); }
     std::vector<LocalKey> keys() {
         std::vector<LocalKey> got;
@@ -47,7 +57,7 @@ protected:
 
     Pty pty;
     std::shared_ptr<NodeEvents> events = std::make_shared<NodeEvents>(fakeClock);
-    LocalConsole console{events, Charset::Utf8, -1};
+    LocalConsole console{events, Charset::Utf8};
 };
 
 TEST_F(LocalConsoleTest, KeysComeDecodedFromARawTerminal) {
@@ -108,27 +118,22 @@ TEST_F(LocalConsoleTest, DrawsPacedFramesAndHandsTheTerminalBack) {
     EXPECT_EQ(readNow(pty.master.get()), "");
 }
 
-TEST_F(LocalConsoleTest, UndecidedConsoleShowsTheLastScreenOnlyOnATerminal) {
-    LocalConsole onTerminal(events, Charset::Ascii, pty.slave.get());
+TEST_F(LocalConsoleTest, FitsTheTerminalAndRedrawsWholeWhenItIsResized) {
+    resize(24, 80);
+    console.attach(pty.slave.get(), pty.slave.get(), false);
     Screen screen;
-    screen.write("NO NODE GIVEN");
-    onTerminal.show(screen, true);
-    onTerminal.bell();
-    EXPECT_EQ(readNow(pty.master.get()), "");
-    EXPECT_FALSE(onTerminal.readKey().has_value());
-    onTerminal.finish();
-    const std::string shown = readNow(pty.master.get());
-    EXPECT_TRUE(contains(shown, "NO NODE GIVEN"));
-    // That terminal was never made raw, so its line ends come out cooked.
-    EXPECT_TRUE(contains(shown, "\x1b[0m\x1b[25;1H"));
-    EXPECT_EQ(shown.substr(shown.size() - 6), "\x1b[?25h");
+    screen.locate(25, 2);
+    screen.write("STATUS");
+    console.show(screen, true);
+    EXPECT_EQ(readNow(pty.master.get()), drawFrame(screen, Charset::Utf8, {24, 80}));
 
-    Pipe pipe;
-    {
-        LocalConsole onPipe(events, Charset::Ascii, pipe.writeEnd.get());
-        onPipe.show(screen, true);
-    }
-    EXPECT_EQ(readNow(pipe.readEnd.get()), "");
+    resize(40, 100);
+    events->requestResize();  // what SIGWINCH does
+    tick();
+    console.show(screen, true);  // nothing changed in the model, yet all is drawn
+    EXPECT_EQ(readNow(pty.master.get()), drawFrame(screen, Charset::Utf8, {40, 100}));
+    console.show(screen, true);
+    EXPECT_EQ(readNow(pty.master.get()), "");
 }
 
 TEST_F(LocalConsoleTest, TerminalThatHangsUpNoLongerWakesTheSleep) {

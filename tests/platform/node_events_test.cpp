@@ -52,17 +52,31 @@ sighandler_t disposition(int signal) {
     return current.sa_handler;
 }
 
-TEST(NodeEvents, NodeIgnoresSigpipeWhileItLivesAndRestoresEveryDisposition) {
-    const sighandler_t term = disposition(SIGTERM);
-    const sighandler_t pipe = disposition(SIGPIPE);
+TEST(NodeEvents, HandlersOutliveTheNodeAndKeepAnEndingAskedForMeanwhile) {
     {
-        const LinuxNode node;
+        NodeEvents events;
+        const ShutdownSignals signals(events);
         EXPECT_EQ(disposition(SIGPIPE), SIG_IGN);
-        EXPECT_NE(disposition(SIGTERM), term);
         raise(SIGPIPE);
     }
-    EXPECT_EQ(disposition(SIGTERM), term);
-    EXPECT_EQ(disposition(SIGPIPE), pipe);
+    // With no node the signals are still caught: the process lives on.
+    EXPECT_NE(disposition(SIGTERM), SIG_DFL);
+    raise(SIGTERM);
+    raise(SIGWINCH);
+    NodeEvents later;
+    const ShutdownSignals signals(later);
+    EXPECT_TRUE(later.closing());
+}
+
+TEST(NodeEvents, ResizeWakesASleepOnceWithoutEndingTheNode) {
+    NodeEvents events;
+    const ShutdownSignals signals(events);
+    raise(SIGWINCH);
+    EXPECT_EQ(events.sleep(60s), Wake::Device);
+    EXPECT_EQ(events.resizes(), 1u);
+    EXPECT_FALSE(events.closing());
+    EXPECT_EQ(events.sleep(0ms), Wake::Timeout);
+    EXPECT_EQ(events.resizes(), 1u);
 }
 
 TEST(LinuxNode, CommandTailJoinsTheArgumentsWithSingleBlanks) {

@@ -26,9 +26,9 @@ struct EntryLogForm {
     bool fossilVariant = true;
 };
 
-inline constexpr std::array entryLines{EntryLine::Rule,     EntryLine::Board,     EntryLine::User,
-                                       EntryLine::Time,     EntryLine::UserBaud,  EntryLine::BoardBaud,
-                                       EntryLine::Port,     EntryLine::Irq,       EntryLine::Node};
+inline constexpr std::array entryLines{EntryLine::Rule, EntryLine::Board,    EntryLine::User,
+                                       EntryLine::Time, EntryLine::UserBaud, EntryLine::BoardBaud,
+                                       EntryLine::Port, EntryLine::Irq,      EntryLine::Node};
 inline constexpr EntryLogForm entryLogForm{.lines = entryLines, .fossilVariant = true};
 
 Text nodeLogPath(const Session& s);

@@ -24,15 +24,23 @@ struct MenuForm {
 };
 
 inline constexpr std::array menuChoices{
-    terminal::piece("[", 2),       terminal::piece("I", 13),
-    terminal::piece("]nfo on ", 2), terminal::line("SKY HOLLOW", 10),
-    terminal::piece("[", 2),       terminal::piece("J", 13),
-    terminal::piece("]ourney to ", 2), terminal::line("SKY HOLLOW", 10),
-    terminal::piece("[", 2),       terminal::piece("V", 13),
-    terminal::piece("]", 2),       terminal::piece("ist with the ", 2),
+    terminal::piece("[", 2),
+    terminal::piece("I", 13),
+    terminal::piece("]nfo on ", 2),
+    terminal::line("SKY HOLLOW", 10),
+    terminal::piece("[", 2),
+    terminal::piece("J", 13),
+    terminal::piece("]ourney to ", 2),
+    terminal::line("SKY HOLLOW", 10),
+    terminal::piece("[", 2),
+    terminal::piece("V", 13),
+    terminal::piece("]", 2),
+    terminal::piece("ist with the ", 2),
     terminal::line("HIGH CHANCELLOR", 10),
-    terminal::piece("[", 2),       terminal::piece("R", 13),
-    terminal::piece("]", 2),       terminal::piece("eturn to ", 2),
+    terminal::piece("[", 2),
+    terminal::piece("R", 13),
+    terminal::piece("]", 2),
+    terminal::piece("eturn to ", 2),
     terminal::line("OLD WORLD", 10),
 };
 

@@ -114,7 +114,12 @@ void printColour(Session& s, const ColourText& shown) {
     s.screen.setColour(picked.colour, 0);
     std::string out;
     if (shown.row > 0 && shown.column > 0) {
-        out.append(esc).append("[").append(digits(shown.row)).append(";").append(digits(shown.column)).append("H");
+        out.append(esc)
+            .append("[")
+            .append(digits(shown.row))
+            .append(";")
+            .append(digits(shown.column))
+            .append("H");
         s.screen.locate(shown.row, shown.column);
     }
     out.append(esc).append(picked.sequence).append(shown.text);

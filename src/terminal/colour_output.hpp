@@ -9,7 +9,6 @@
 #include <span>
 #include <string_view>
 
-
 namespace sky {
 struct Session;
 }

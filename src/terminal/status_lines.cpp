@@ -77,7 +77,6 @@ void drawStatusLines(Session& s) {
     showLocal(s);
 }
 
-
 void refreshMinutesFigure(Session& s, std::string_view figure) {
     Screen& screen = s.screen;
     const int row = screen.cursorRow();

@@ -89,7 +89,11 @@ TEST(PrintColour, PositionsColoursAndEndsLines) {
     };
     for (const Case& c : cases) {
         TestSession t;
-        printColour(t.s, {.text = c.text, .colour = c.colour, .lineEnd = c.lineEnd != 0, .row = c.row, .column = c.column});
+        printColour(t.s, {.text = c.text,
+                          .colour = c.colour,
+                          .lineEnd = c.lineEnd != 0,
+                          .row = c.row,
+                          .column = c.column});
         EXPECT_EQ(t.line.sent(), c.remote) << c.text;
     }
     TestSession t;

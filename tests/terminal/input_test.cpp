@@ -79,7 +79,8 @@ TEST(ReadInput, EchoSendsEachKeyAndShowsItLocally) {
     t.line.arrive(1000, "4");
     t.line.arrive(2000, "2");
     t.line.arrive(3000, "\r");
-    readInput(t.s, {.maxKeys = 0, .idleMinutes = 180, .text = "What is your guess?  ", .colour = 15, .echo = true});
+    readInput(
+        t.s, {.maxKeys = 0, .idleMinutes = 180, .text = "What is your guess?  ", .colour = 15, .echo = true});
     EXPECT_EQ(t.s.inputText, "42");
     EXPECT_EQ(t.line.sent(), esc + "[1;37;40mWhat is your guess?  42");
     EXPECT_EQ(t.s.screen.rowText(1).substr(0, 23), "What is your guess?  42");

@@ -139,18 +139,21 @@ TEST(ChancellorMenu, VVisitsHimIn057AndIsNoChoiceIn054) {
         node.dir.write("INTRO1.ANS", "intro");
         node.dir.write("CHANCE.ANS", "chance");
         ScriptedLine& line = node.visit.line;
-        line.answer(morePrompt, " ");
-        line.answer(std::string(release->menu.prompt), "v");
+        const std::string menuPrompt(release->menu.prompt);
+        line.answer(morePrompt, "\r");
+        line.answer(menuPrompt, "v");
         if (release->menu.chancellor) {
-            line.answer(morePrompt, " ");
+            line.answer(morePrompt, "\r");
             line.answer(offerPrompt, "n");
             pressEnterAtPauses(line, 1);
         }
-        line.answer(std::string(release->menu.prompt), "R");
+        line.answer(menuPrompt, "R");
         node.run();
         const std::string& sent = line.sent();
         EXPECT_EQ(sent.find("chance") != std::string::npos, release->menu.chancellor);
-        EXPECT_NE(sent.find("Y'ALL COME BACK SOON NOW!"), std::string::npos);
+        EXPECT_EQ(sent.find("Then QUIT wasting") != std::string::npos, release->menu.chancellor);
+        // R was taken at the menu, not the idle limit's way out.
+        EXPECT_EQ(sent.find("NO INPUT"), std::string::npos) << release->identity.programVersion;
     }
 }
 

@@ -310,5 +310,25 @@ TEST(OldMan, TheTitleScreenOfEachRelease) {
     }
 }
 
+TEST(OldMan, IAtTheMainMenuMeetsHimInEachRelease) {
+    for (const releases::Release* release :
+         {&releases::release057(), &releases::release054(), &releases::release053()}) {
+        Node node(*release);
+        node.writeStandardFiles();
+        node.dir.write("INTRO1.ANS", "intro");
+        ScriptedLine& line = node.visit.line;
+        const std::string menuPrompt(release->menu.prompt);
+        line.answer(morePrompt, "\r");
+        line.answer(menuPrompt, "i");
+        line.answer(choicePrompt, "l");
+        pressEnterAtPauses(line, 1);
+        line.answer(menuPrompt, "R");
+        node.run();
+        EXPECT_TRUE(node.console.showedInOrder(
+            {"It is OLE MAN", "You continue on your Journey.....", "Y'ALL COME BACK SOON NOW!......"}))
+            << release->identity.programVersion;
+    }
+}
+
 }  // namespace
 }  // namespace sky::game

@@ -46,7 +46,8 @@ constexpr std::array statuses053{
                              .gold = 100}},
     game::StatusRow{.line = "          STATUS : ALREADY PLAYED TODAY", .gain = {.forestFights = 1}},
     game::newPlayerStatus,
-    game::StatusRow{.line = "", .gain = {}},  // no status line at all
+    // Any other state shows no status line at all.
+    game::StatusRow{.line = "", .gain = {}},
 };
 
 }  // namespace

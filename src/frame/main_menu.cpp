@@ -5,6 +5,9 @@
 
 #include "frame/session.hpp"
 #include "frame/texts.hpp"
+#include "game/chancellor.hpp"
+#include "game/colour_codes.hpp"
+#include "game/info.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/endings.hpp"
 #include "terminal/input.hpp"
@@ -86,7 +89,9 @@ void sysopMenu(Session& s) {
             terminal::sendScreen(s, "SCREEN1");
         } else if (choice == "2") {
             terminal::sendScreen(s, "SCREEN2");
-        } else if (choice != "3" && choice != "4") {
+        } else if (choice == "3") {
+            game::showColourCodes(s);
+        } else if (choice != "4") {
             return;
         }
     }
@@ -106,11 +111,13 @@ void mainLoop(Session& s) {
             s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = s.release.menu.prompt, .colour = 8});
         const Text choice = upperCase(s.inputText);
         if (choice == "V" && s.release.menu.chancellor) {
-            // The High Chancellor comes with the game.
+            game::visitChancellor(s);
         } else if (choice == "S") {
             if (callerIsSysop(s)) {
                 sysopMenu(s);
             }
+        } else if (choice == "I") {
+            game::showInfo(s);
         } else if (choice == "J") {
             terminal::printTexts(s, roadTexts);
         } else if (choice == "R") {

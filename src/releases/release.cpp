@@ -3,6 +3,7 @@
 #include "releases/release.hpp"
 
 #include <array>
+#include <span>
 
 namespace sky::releases {
 
@@ -22,6 +23,33 @@ constexpr std::array entryLines054{EntryLine::Rule,     EntryLine::User,      En
                                    EntryLine::UserBaud, EntryLine::BoardBaud, EntryLine::Node,
                                    EntryLine::Port};
 
+constexpr std::array credits054{game::credits[0], game::credits[1], game::credits[3], game::credits[4]};
+constexpr std::array credits053{game::credits[0], game::credits[1], game::credits[4]};
+
+// Only the first line of each refusal, after its empty line.
+constexpr game::OldManForm oldMan054{
+    .welcomeEnd = line("TEST PROGRAM.", 10),
+    .credits = credits054,
+    .paidToday = std::span(game::paidTodayRefusal).first(2),
+    .greedy = std::span(game::greedyRefusal).first(2),
+    .strengthPerQuestion = 0,
+    .statuses = game::oldManForm.statuses,
+};
+
+constexpr std::array statuses053{
+    game::StatusRow{.line = "          STATUS : NEVER PLAYED TODAY",
+                    .gain = {.drawnExperience = true,
+                             .skill = 2,
+                             .defence = 1,
+                             .forestFights = 2,
+                             .humanFights = 2,
+                             .gold = 100}},
+    game::StatusRow{.line = "          STATUS : ALREADY PLAYED TODAY", .gain = {.forestFights = 1}},
+    game::newPlayerStatus,
+    // Any other state shows no status line at all.
+    game::StatusRow{.line = "", .gain = {}},
+};
+
 }  // namespace
 
 const Release& release057() {
@@ -32,6 +60,7 @@ const Release& release057() {
         .entryLog = frame::entryLogForm,
         .fileCheck = {},
         .input = {},
+        .oldMan = game::oldManForm,
     };
     return release;
 }
@@ -44,6 +73,7 @@ const Release& release054() {
         .entryLog = {.lines = entryLines054, .fossilVariant = false},
         .fileCheck = {.missingFileBells = 3},
         .input = {.enterEndsInput = false, .pauseIdleMinutes = 1, .moreIdleMinutes = 1},
+        .oldMan = oldMan054,
     };
     return release;
 }
@@ -52,6 +82,9 @@ const Release& release053() {
     static const Release release = [] {
         Release r = release054();
         r.identity = {.programVersion = "v 0.53 ", .buildDate = "05-29-95"};
+        r.oldMan.credits = credits053;
+        r.oldMan.strengthPerQuestion = 2;
+        r.oldMan.statuses = statuses053;
         return r;
     }();
     return release;

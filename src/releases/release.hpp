@@ -10,6 +10,7 @@
 #include "frame/logs.hpp"
 #include "frame/main_menu.hpp"
 #include "frame/start_up.hpp"
+#include "game/old_man.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::releases {
@@ -26,6 +27,7 @@ struct Release {
     frame::EntryLogForm entryLog;
     frame::FileCheckForm fileCheck;
     terminal::InputRules input;
+    game::OldManForm oldMan;
 };
 
 const Release& release057();

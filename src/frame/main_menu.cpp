@@ -5,6 +5,7 @@
 
 #include "frame/session.hpp"
 #include "frame/texts.hpp"
+#include "game/journey.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/endings.hpp"
 #include "terminal/input.hpp"
@@ -117,6 +118,7 @@ void mainLoop(Session& s) {
             }
         } else if (choice == "J") {
             terminal::printTexts(s, roadTexts);
+            game::takeJourney(s);
         } else if (choice == "R") {
             throw terminal::ReturnRequested{};
         }

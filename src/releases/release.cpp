@@ -9,6 +9,7 @@ namespace sky::releases {
 namespace {
 
 using frame::EntryLine;
+using terminal::coded;
 using terminal::line;
 using terminal::piece;
 
@@ -22,6 +23,29 @@ constexpr std::array entryLines054{EntryLine::Rule,     EntryLine::User,      En
                                    EntryLine::UserBaud, EntryLine::BoardBaud, EntryLine::Node,
                                    EntryLine::Port};
 
+constexpr game::PosterForm poster054{
+    .offer = "`0There is a `51,000,000 GOLD COIN `2REWARD `0in `2SKYHOLLOW ",
+    .fairyLineEnd = true,
+    .claimed = "`3You claim the `1REWARD `3 of `$1,000,000 GOLD COINS",
+    .seeker = game::posterSeeker,
+    .awarded = "`@1,000,000 `%GOLD COINS AWARDED `0plus `!BONUS POINTS`0",
+    .rewardGold = 1000000,
+    .displeased = game::posterForm.displeased,
+};
+
+constexpr std::array posterSeeker053{
+    coded("`3CAPT. HOOK has been looking for this litle bugger for a long time"),
+};
+
+constexpr game::LodgeForm lodge054{
+    .company = "`0You see standing before you a beautiful WOMAN......",
+    .firstEntry = "`0[`$G`0]`2rab the WOMAN and drag her to the back room",
+    .firstKey = 'G',
+    .firstAnswer = "She giggles as you drag HER to the back room",
+    .thirdEntry = "`0[`$S`0]`2hoot the breeze with the BOYS",
+    .barStory = false,
+};
+
 }  // namespace
 
 const Release& release057() {
@@ -32,6 +56,8 @@ const Release& release057() {
         .entryLog = frame::entryLogForm,
         .fileCheck = {},
         .input = {},
+        .poster = game::posterForm,
+        .lodge = game::lodgeForm,
     };
     return release;
 }
@@ -44,6 +70,8 @@ const Release& release054() {
         .entryLog = {.lines = entryLines054, .fossilVariant = false},
         .fileCheck = {.missingFileBells = 3},
         .input = {.enterEndsInput = false, .pauseIdleMinutes = 1, .moreIdleMinutes = 1},
+        .poster = poster054,
+        .lodge = lodge054,
     };
     return release;
 }
@@ -52,6 +80,9 @@ const Release& release053() {
     static const Release release = [] {
         Release r = release054();
         r.identity = {.programVersion = "v 0.53 ", .buildDate = "05-29-95"};
+        r.poster.fairyLineEnd = false;
+        r.poster.seeker = posterSeeker053;
+        r.poster.displeased = "`3CAPT. HOOK will NOT be pleased!";
         return r;
     }();
     return release;

@@ -10,6 +10,8 @@
 #include "frame/logs.hpp"
 #include "frame/main_menu.hpp"
 #include "frame/start_up.hpp"
+#include "game/lodge.hpp"
+#include "game/poster.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::releases {
@@ -26,6 +28,8 @@ struct Release {
     frame::EntryLogForm entryLog;
     frame::FileCheckForm fileCheck;
     terminal::InputRules input;
+    game::PosterForm poster;
+    game::LodgeForm lodge;
 };
 
 const Release& release057();

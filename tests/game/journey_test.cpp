@@ -1,0 +1,143 @@
+// The turns of the journey: the daily gate, the sack, the run's limit of
+// encounters and the continue prompt.
+#include "game/journey.hpp"
+
+#include <gtest/gtest.h>
+
+#include "journey_fixture.hpp"
+
+namespace sky {
+namespace {
+
+using testing::JourneyNode;
+using testing::pick;
+
+const std::string stumble = "After what seems like hours you stumble upon";
+const std::string tired = "You are to tired to continue and decide to return to THE REALM";
+const std::string refused = "Your FUTURE does not look good TODAY!\r\nTry again TOMORROW\r\n";
+const std::string sysop = "SysOp feature ACTIVATED";
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Each turn finds nothing; the caller continues `turns` times.
+void continueFor(JourneyNode& journey, int turns) {
+    for (int i = 0; i < turns; ++i) {
+        journey.answer("(C,R) ", "C");
+        journey.pauses(1);
+    }
+}
+
+TEST(Journey, FiveDrawsThenTheTiredMessageAndTheRefusal) {
+    JourneyNode journey;
+    Session& s = journey.session();
+    s.sackFound = 0;
+    journey.draws({0.5F, pick(8, 8)});
+    journey.pauses(1);  // the sack
+    continueFor(journey, 5);
+    journey.pauses(1);  // tired
+    game::takeJourney(s);
+    std::string shown = journey.shown();
+    EXPECT_TRUE(testing::containsInOrder(shown, {"You find a sack with  50001 GOLD COINS", stumble, tired}));
+    EXPECT_EQ(count(shown, stumble), 5U);
+    EXPECT_EQ(s.encountersDone, 5);
+    EXPECT_EQ(s.playState, 1);
+    EXPECT_EQ(s.totals.gold, 50001);
+
+    journey.pauses(1);
+    game::takeJourney(s);
+    shown = journey.shown();
+    EXPECT_EQ(count(shown, stumble), 5U);
+    EXPECT_NE(shown.rfind(refused), std::string::npos);
+    EXPECT_GT(shown.rfind(refused), shown.rfind(tired));
+}
+
+TEST(Journey, TurningBackAfterTwoLeavesThreeAndTheSackIsNotFoundAgain) {
+    JourneyNode journey;
+    Session& s = journey.session();
+    s.sackFound = 0;
+    s.playState = 2;
+    journey.draws({0.5F, pick(7, 8)});
+    journey.pauses(1);
+    continueFor(journey, 2);
+    journey.answer("(C,R) ", "R");
+    game::takeJourney(s);
+    EXPECT_EQ(s.encountersDone, 2);
+    EXPECT_EQ(s.playState, 2);
+
+    continueFor(journey, 3);
+    journey.pauses(1);
+    game::takeJourney(s);
+    const std::string shown = journey.shown();
+    EXPECT_EQ(count(shown, stumble), 5U);
+    EXPECT_EQ(count(shown, "You find a sack"), 1U);
+    EXPECT_EQ(count(shown, tired), 1U);
+    EXPECT_EQ(s.playState, 1);
+    EXPECT_EQ(s.totals.gold, 50001);
+}
+
+TEST(Journey, OnlyCOrEnterContinues) {
+    struct Case {
+        const releases::Release& (*release)();
+        std::string key;
+        bool continues;
+    };
+    const std::vector<Case> cases{
+        {releases::release057, "C", true},   {releases::release057, "c", true},
+        {releases::release057, "\r", true},  {releases::release057, "R", false},
+        {releases::release057, "X", false},  {releases::release057, "\x08", true},
+        {releases::release054, "c", true},  // ENTER is a key of its own there, not an empty answer
+        {releases::release054, "\r", false}, {releases::release053, "r", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::plain(c.key) + " in " + std::string(c.release().identity.programVersion));
+        JourneyNode journey(c.release());
+        Session& s = journey.session();
+        s.encounterLimit = 1;
+        journey.draws({pick(7, 8)});
+        journey.answer("(C,R) ", c.key);
+        journey.pauses(2);
+        game::takeJourney(s);
+        const std::string shown = journey.shown();
+        EXPECT_EQ(count(shown, stumble), c.continues ? 1U : 0U);
+        EXPECT_EQ(s.encountersDone, c.continues ? 1 : 0);
+        // Turning back is at once, without a pause.
+        EXPECT_EQ(count(shown, testing::pausePrompt), c.continues ? 2U : 0U);
+    }
+}
+
+TEST(Journey, TheSysopIsLetThroughEveryTurnButStillHeldToTheLimit) {
+    JourneyNode journey;
+    Session& s = journey.session();
+    s.playState = 1;
+    s.callerName = " JANE DOE ";
+    journey.draws({pick(8, 8)});
+    continueFor(journey, 5);
+    journey.pauses(1);
+    game::takeJourney(s);
+    const std::string shown = journey.shown();
+    EXPECT_EQ(count(shown, sysop), 6U);
+    EXPECT_EQ(count(shown, stumble), 5U);
+    EXPECT_NE(shown.find(tired), std::string::npos);
+}
+
+TEST(Journey, TheSysopGateCountsLetterCase) {
+    JourneyNode journey;
+    Session& s = journey.session();
+    s.playState = 1;
+    s.callerName = "Jane Doe";
+    journey.pauses(1);
+    game::takeJourney(s);
+    const std::string shown = journey.shown();
+    EXPECT_EQ(shown.find(sysop), std::string::npos);
+    EXPECT_TRUE(testing::containsInOrder(shown, {refused, testing::pausePrompt}));
+    EXPECT_EQ(s.encountersDone, 0);
+}
+
+}  // namespace
+}  // namespace sky

@@ -49,7 +49,7 @@ struct DrawnWish {
 };
 
 struct Wish {
-    char key;
+    char key = 0;
     Gains gains;
     std::optional<DrawnWish> drawn;
 };

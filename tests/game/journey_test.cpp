@@ -139,5 +139,41 @@ TEST(Journey, TheSysopGateCountsLetterCase) {
     EXPECT_EQ(s.encountersDone, 0);
 }
 
+TEST(Journey, ATurnSendsExactlyItsBytes) {
+    const std::string esc = "\x1b";
+    const std::string G = esc + "[1;32;40m";  // light green, 10
+    const std::string g = esc + "[0;32;40m";  // green, 2
+    const std::string M = esc + "[1;35;40m";  // light magenta, 13
+    const std::string m = esc + "[0;35;40m";  // magenta, 5
+    const std::string D = esc + "[1;30;40m";  // dark grey, 8
+    const std::string Y = esc + "[1;33;40m";  // yellow, 14
+    const std::string W = esc + "[1;37;40m";  // bright white, 15
+    const std::string nl = "\r\n";
+    const std::string pause =
+        Y + " " + nl + g + "\xB0\xB1\xB2\xDB Press" + W + " ENTER " + g + "\xDB\xB2\xB1\xB0" + W + W + nl;
+
+    JourneyNode journey;
+    Session& s = journey.session();
+    s.encounterLimit = 1;
+    journey.draws({pick(3, 8)});
+    journey.answer("(C,R) ", "C");
+    journey.answer("  [Y/N] ", "n");
+    journey.pauses(2);
+    game::takeJourney(s);
+    const std::string expected =
+        G + nl + G + "You eagerly continue your journey" + nl + G + nl + g + "[" + M + "C" + g + "]ontinue" +
+        nl + g + "[" + M + "R" + g + "]eturn" + nl + g + " " + nl + m + "SKY HOLLOW " + D + "(C,R) " + nl +
+        g + stumble + nl + g + nl + G + "An old WAGON with a broken wheel is beside the road...... " + nl +
+        G + "On it is attached a note that says :" + nl + G + nl + G +
+        "Can you fix my wagon.... I am OLD and LOST" + nl + G +
+        "I will send you some GOLD if it is fixed when i return." + nl + G +
+        "But, i may not find my way back to the WAGON" + nl + G + nl + g + "Try and FIX the WAGON ? " + G +
+        "  [Y/N] " + g + nl + G + nl + G +
+        "You tear up the NOTE so no one else will see it and set FIRE to the WAGON" + nl + G + nl + pause +
+        g + nl + g + "You are to tired to continue and decide to return to " + G + "THE REALM" + nl + pause;
+    EXPECT_EQ(journey.node.visit.line.sent(), expected);
+    EXPECT_EQ(s.totals.defence, 2);
+}
+
 }  // namespace
 }  // namespace sky

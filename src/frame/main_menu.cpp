@@ -8,6 +8,7 @@
 #include "game/chancellor.hpp"
 #include "game/colour_codes.hpp"
 #include "game/info.hpp"
+#include "game/journey.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/endings.hpp"
 #include "terminal/input.hpp"
@@ -120,6 +121,7 @@ void mainLoop(Session& s) {
             game::showInfo(s);
         } else if (choice == "J") {
             terminal::printTexts(s, roadTexts);
+            game::takeJourney(s);
         } else if (choice == "R") {
             throw terminal::ReturnRequested{};
         }

@@ -10,6 +10,7 @@ namespace sky::releases {
 namespace {
 
 using frame::EntryLine;
+using terminal::coded;
 using terminal::line;
 using terminal::piece;
 
@@ -50,6 +51,29 @@ constexpr std::array statuses053{
     game::StatusRow{.line = "", .gain = {}},
 };
 
+constexpr game::PosterForm poster054{
+    .offer = "`0There is a `51,000,000 GOLD COIN `2REWARD `0in `2SKYHOLLOW ",
+    .fairyLineEnd = true,
+    .claimed = "`3You claim the `1REWARD `3 of `$1,000,000 GOLD COINS",
+    .seeker = game::posterSeeker,
+    .awarded = "`@1,000,000 `%GOLD COINS AWARDED `0plus `!BONUS POINTS`0",
+    .rewardGold = 1000000,
+    .displeased = game::posterForm.displeased,
+};
+
+constexpr std::array posterSeeker053{
+    coded("`3CAPT. HOOK has been looking for this litle bugger for a long time"),
+};
+
+constexpr game::LodgeForm lodge054{
+    .company = "`0You see standing before you a beautiful WOMAN......",
+    .firstEntry = "`0[`$G`0]`2rab the WOMAN and drag her to the back room",
+    .firstKey = 'G',
+    .firstAnswer = "She giggles as you drag HER to the back room",
+    .thirdEntry = "`0[`$S`0]`2hoot the breeze with the BOYS",
+    .barStory = false,
+};
+
 }  // namespace
 
 const Release& release057() {
@@ -61,6 +85,8 @@ const Release& release057() {
         .fileCheck = {},
         .input = {},
         .oldMan = game::oldManForm,
+        .poster = game::posterForm,
+        .lodge = game::lodgeForm,
     };
     return release;
 }
@@ -74,6 +100,8 @@ const Release& release054() {
         .fileCheck = {.missingFileBells = 3},
         .input = {.enterEndsInput = false, .pauseIdleMinutes = 1, .moreIdleMinutes = 1},
         .oldMan = oldMan054,
+        .poster = poster054,
+        .lodge = lodge054,
     };
     return release;
 }
@@ -85,6 +113,9 @@ const Release& release053() {
         r.oldMan.credits = credits053;
         r.oldMan.strengthPerQuestion = 2;
         r.oldMan.statuses = statuses053;
+        r.poster.fairyLineEnd = false;
+        r.poster.seeker = posterSeeker053;
+        r.poster.displeased = "`3CAPT. HOOK will NOT be pleased!";
         return r;
     }();
     return release;

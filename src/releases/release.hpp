@@ -11,6 +11,8 @@
 #include "frame/main_menu.hpp"
 #include "frame/start_up.hpp"
 #include "game/old_man.hpp"
+#include "game/lodge.hpp"
+#include "game/poster.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::releases {
@@ -28,6 +30,8 @@ struct Release {
     frame::FileCheckForm fileCheck;
     terminal::InputRules input;
     game::OldManForm oldMan;
+    game::PosterForm poster;
+    game::LodgeForm lodge;
 };
 
 const Release& release057();

@@ -1,0 +1,26 @@
+#include "game/sack.hpp"
+
+#include "frame/numbers.hpp"
+#include "frame/random.hpp"
+#include "frame/session.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/input.hpp"
+
+namespace sky::game {
+
+void findSack(Session& s) {
+    if (s.sackFound != 0) {
+        return;
+    }
+    const std::int32_t gold = frame::draw(s, 100000, 1);
+    addTo(s.totals.gold, gold);
+    terminal::printCoded(s, "");
+    terminal::printCoded(s, "`2You find a sack with `0", false);
+    terminal::printCoded(s, numberText(gold), false);
+    terminal::printCoded(s, " `2GOLD COINS`0");
+    terminal::printCoded(s, "");
+    s.sackFound = 1;
+    terminal::pauseForEnter(s);
+}
+
+}  // namespace sky::game

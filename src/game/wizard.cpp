@@ -1,0 +1,37 @@
+// MERLIN, who mostly does not notice the caller.
+#include <array>
+
+#include "frame/random.hpp"
+#include "frame/session.hpp"
+#include "game/encounters.hpp"
+#include "players/rewards.hpp"
+#include "terminal/colour_output.hpp"
+
+namespace sky::game {
+
+namespace {
+
+using terminal::coded;
+using terminal::line;
+
+constexpr std::array merlinHead{
+    line("", 2),
+    coded("`$MERLIN"),
+    coded("`0You have encountered `2MERLIN`.... `0A GREAT WIZARD"),
+};
+
+}  // namespace
+
+void meetMerlin(Session& s) {
+    terminal::printTexts(s, merlinHead);
+    const std::int32_t mood = frame::draw(s, 6, 1);
+    if (mood >= 4) {
+        terminal::printCoded(s, "`0He does `^NOT `0notice you!");
+    } else if (mood == 3) {
+        terminal::printCoded(s, "`0NOTHING HAPPENS `2");
+    } else {
+        players::awardBonusPoints(s);
+    }
+}
+
+}  // namespace sky::game

@@ -1,0 +1,91 @@
+// The journey tests: a node's session at the main menu, a generator scripted
+// draw by draw, and what the caller read with the colours taken out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doubles/node.hpp"
+#include "frame/session.hpp"
+#include "game/gains.hpp"
+
+namespace sky::testing {
+
+// The end of the Press-ENTER pause as the caller receives it.
+inline const std::string pausePrompt = "\xDB\xB2\xB1\xB0";
+
+// The fraction that makes a draw of 1..count come out as `wanted`.
+inline float pick(int wanted, int count) {
+    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
+}
+
+// The sent bytes without their ANSI sequences.
+inline std::string plain(const std::string& sent) {
+    std::string text;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
+            i += 2;
+            while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) {
+                ++i;
+            }
+            continue;
+        }
+        text += sent[i];
+    }
+    return text;
+}
+
+inline ::testing::AssertionResult containsInOrder(const std::string& text,
+                                                  const std::vector<std::string>& pieces) {
+    std::size_t from = 0;
+    for (const std::string& piece : pieces) {
+        const std::size_t at = text.find(piece, from);
+        if (at == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing, in order: \"" << piece << "\"\nin:\n" << text;
+        }
+        from = at + piece.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// All thirteen totals, to compare at once.
+inline std::array<std::int64_t, 13> fields(const SessionTotals& t) {
+    return {t.strength, t.charm, t.defence, t.forestFights, t.humanFights, t.hitPoints,  t.skill,
+            t.lays,     t.gems,  t.kids,    t.experience,   t.gold,        t.bonusPoints};
+}
+
+inline std::array<std::int64_t, 13> fields(const game::Gains& g, std::int64_t bonusPoints = 0) {
+    return {g.strength, g.charm, g.defence, g.forestFights, g.humanFights, g.hitPoints, g.skill,
+            g.lays,     g.gems,  g.kids,    g.experience,   g.gold,        bonusPoints};
+}
+
+// A caller who has not played today, at the main menu, the sack already
+// found unless a test wants it.
+struct JourneyNode {
+    explicit JourneyNode(const releases::Release& release = releases::release057()) : node(release) {
+        Session& s = session();
+        s.sysopName = "JANE DOE";
+        s.callerName = "JOHN SMITH";
+        s.lordHandle = "Bram";
+        s.fairyText = "FAIRY NO";
+        s.encounterLimit = 5;
+        s.sackFound = 1;
+    }
+    Session& session() { return node.session(); }
+    void draws(std::vector<float> fractions) { node.visit.random = ScriptedRandom(std::move(fractions)); }
+    void answer(const std::string& prompt, const std::string& keys) { node.visit.line.answer(prompt, keys); }
+    void pauses(int count) {
+        for (int i = 0; i < count; ++i) {
+            answer(pausePrompt, "\r");
+        }
+    }
+    std::string shown() const { return plain(node.visit.line.sent()); }
+
+    Node node;
+};
+
+}  // namespace sky::testing

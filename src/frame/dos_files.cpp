@@ -335,4 +335,94 @@ void removeFile(std::string_view path) {
     }
 }
 
+namespace {
+
+// Open-file-description locks belong to this descriptor alone, so no other
+// open of the same file in the process can drop them; kernels without them
+// get the classic per-process lock.
+void lockWholeFile(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int command = F_OFD_SETLKW;
+    while (::fcntl(fd, command, &whole) != 0) {
+        if (errno == EINVAL && command == F_OFD_SETLKW) {
+            command = F_SETLKW;
+        } else if (errno != EINTR) {
+            failWithErrno(errno);
+        }
+    }
+}
+
+}  // namespace
+
+LockedFile::LockedFile(std::string_view path) : fd_(-1) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    int raw = -1;
+    do {
+        raw = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno == ENXIO) {
+        refuseSpecialFile();
+    } else if (raw < 0) {
+        failWithErrno(errno);
+    }
+    Descriptor fd(raw);
+    regularFile(fd.get());
+    lockWholeFile(fd.get());
+    fd_ = fd.get();
+    fd.release();
+}
+
+LockedFile::~LockedFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::int64_t LockedFile::length() const {
+    return static_cast<std::int64_t>(regularFile(fd_).st_size);
+}
+
+std::size_t LockedFile::readAt(std::int64_t offset, char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd_, buffer + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failWithErrno(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+void LockedFile::writeAt(std::int64_t offset, std::string_view bytes) {
+    std::int64_t at = offset;
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWithErrno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        at += written;
+    }
+}
+
+void LockedFile::close() {
+    Descriptor fd(fd_);
+    fd_ = -1;
+    fd.close();
+}
+
 }  // namespace sky::frame

@@ -5,6 +5,7 @@
 
 #include "frame/session.hpp"
 #include "frame/texts.hpp"
+#include "players/stats.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/endings.hpp"
 #include "terminal/input.hpp"
@@ -37,8 +38,8 @@ constexpr std::array menuHead{
 
 // Shown only to the sysop.
 constexpr std::array sysopChoice{
-    piece("[", 2), piece("S", 13), piece("]", 2), piece("ySop Menu ", 2), piece("* ", 13),
-    line("SysOp FEATURE ON", 12),
+    piece("[", 2),          piece("S", 13),  piece("]", 2),
+    piece("ySop Menu ", 2), piece("* ", 13), line("SysOp FEATURE ON", 12),
 };
 
 constexpr std::array menuTail{
@@ -87,7 +88,9 @@ void sysopMenu(Session& s) {
             terminal::sendScreen(s, "SCREEN1");
         } else if (choice == "2") {
             terminal::sendScreen(s, "SCREEN2");
-        } else if (choice != "3" && choice != "4") {
+        } else if (choice == "4") {
+            players::statsAndMessenger(s, players::statsScreen);
+        } else if (choice != "3") {
             return;
         }
     }
@@ -103,11 +106,8 @@ void mainLoop(Session& s) {
     for (;;) {
         terminal::drawStatusLines(s);
         showMenu(s);
-        terminal::readInput(s, {.maxKeys = 1,
-                                .idleMinutes = 1,
-                                .lineEnd = true,
-                                .text = s.release.menu.prompt,
-                                .colour = 8});
+        terminal::readInput(
+            s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = s.release.menu.prompt, .colour = 8});
         const Text choice = upperCase(s.inputText);
         if (choice == "V" && s.release.menu.chancellor) {
             // The High Chancellor comes with the game.

@@ -9,18 +9,74 @@ namespace sky::releases {
 namespace {
 
 using frame::EntryLine;
+using players::amount;
+using players::command;
+using players::Delivery;
+using players::text;
 using terminal::line;
 using terminal::piece;
 
 constexpr std::array menuChoices054{
-    piece("[", 2), piece("I", 13), line("]nfo on SKY HOLLOW", 2),
-    piece("[", 2), piece("J", 13), piece("]ourney to ", 2), line("SKY HOLLOW", 2),
-    piece("[", 2), piece("R", 13), piece("]", 2), piece("eturn to ", 2), line("OLD WORLD", 2),
+    piece("[", 2),  piece("I", 13),          line("]nfo on SKY HOLLOW", 2), piece("[", 2),
+    piece("J", 13), piece("]ourney to ", 2), line("SKY HOLLOW", 2),         piece("[", 2),
+    piece("R", 13), piece("]", 2),           piece("eturn to ", 2),         line("OLD WORLD", 2),
 };
 
 constexpr std::array entryLines054{EntryLine::Rule,     EntryLine::User,      EntryLine::Time,
                                    EntryLine::UserBaud, EntryLine::BoardBaud, EntryLine::Node,
                                    EntryLine::Port};
+
+// The 0.54 mail: a banner line for each change, most with a sentence of
+// their own, and lays and kids delivered as earned.
+constexpr std::array strength054{amount("`5**** `%STRENGTH CHANGE `5of `^", "`5****`2"), command("`M")};
+constexpr std::array charm054{amount("`5**** `%CHARM CHANGE `5of `^", "`5****`2"), command("`}")};
+constexpr std::array defence054{amount("`5**** `%DEFENCE CHANGE `5of `^", "`5****`2"), command("`D")};
+constexpr std::array forestFights054{text("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
+                                     amount("`5You now have `%", " `5more `%FOREST FIGHTS`2!"),
+                                     command("`,")};
+constexpr std::array humanFights054{text("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
+                                    amount("`5You now have `%", " `5more `%HUMAN FIGHTS`2!"), command("`:")};
+constexpr std::array hitPoints054{text("`5**** `%HIT POINTS CHANGE `5****`2"),
+                                  amount("`0Your hitpoints increased by `2", " `0points`2"), command("`;")};
+constexpr std::array skill054{text("`5**** `%SKILL CHANGE `5****`2"),
+                              amount("`0Your skill increased by `2", " `0points`2"), command("`S")};
+constexpr std::array lays054{text("`5**** `%YOU GOT LAID `5****`2"), command("`{")};
+constexpr std::array experience054{text("`5**** `%EXPERIENCE CHANGE `5****`2"),
+                                   amount("`0You now have `2", " `0more experience points!`2"),
+                                   command("`E")};
+constexpr std::array gold054{text("`5**** `%GOLD `@ON HAND `%CHANGE `5****`2"),
+                             amount("`0You now have `2", " `0 more `@GOLD!`2"), command("`G")};
+constexpr std::array kids054{text("`5**** `%YOU'RE A PROUD PARENT! `5****`2"),
+                             amount("`0You now have `2", " `0more KIDS`0"), command("`K")};
+constexpr std::array bonusPoints054{text("`5**** `%BONUS POINTS AWARD `5****`2"),
+                                    amount("`0", " `4GOLD `2deposited in BANK`2"), command("`b")};
+
+constexpr players::MailForm mail054{
+    .strength = {strength054},
+    .charm = {charm054},
+    .defence = {defence054},
+    .forestFights = {forestFights054, Delivery::Capped},
+    .humanFights = {humanFights054, Delivery::Capped},
+    .hitPoints = {hitPoints054},
+    .skill = {skill054},
+    .lays = {lays054},
+    .experience = {experience054},
+    .badDay = {},
+    .gold = {gold054},
+    .kids = {kids054},
+    .bonusPoints = {bonusPoints054},
+    .chancellor = {},
+    .experienceEachTime = 10,
+    .checkRaiseQuestion = players::mailForm.checkRaiseQuestion,
+};
+
+constexpr std::array strength053{text("`5**** `%STRENGTH CHANGE `5****`2"), command("`M")};
+constexpr std::array charm053{text("`5**** `%CHARM CHANGE `5****`2"), command("`}")};
+constexpr std::array defence053{text("`5**** `%DEFENCE CHANGE `5****`2"), command("`D")};
+constexpr std::array forestFights053{text("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"), command("`,")};
+constexpr std::array humanFights053{text("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"), command("`:")};
+constexpr std::array kids053{text("`5**** `%YOU'RE A DADDY/MOMMY! `5****`2"),
+                             amount("`0You now have `2", " `0more KIDS`0"), command("`K")};
 
 }  // namespace
 
@@ -32,6 +88,8 @@ const Release& release057() {
         .entryLog = frame::entryLogForm,
         .fileCheck = {},
         .input = {},
+        .playerFile = {},
+        .mail = players::mailForm,
     };
     return release;
 }
@@ -44,6 +102,8 @@ const Release& release054() {
         .entryLog = {.lines = entryLines054, .fossilVariant = false},
         .fileCheck = {.missingFileBells = 3},
         .input = {.enterEndsInput = false, .pauseIdleMinutes = 1, .moreIdleMinutes = 1},
+        .playerFile = {},
+        .mail = mail054,
     };
     return release;
 }
@@ -52,6 +112,15 @@ const Release& release053() {
     static const Release release = [] {
         Release r = release054();
         r.identity = {.programVersion = "v 0.53 ", .buildDate = "05-29-95"};
+        r.playerFile.bellOnNewPlayer = true;
+        // No caps on the fights: they go as earned.
+        r.mail.strength = {strength053};
+        r.mail.charm = {charm053};
+        r.mail.defence = {defence053};
+        r.mail.forestFights = {forestFights053};
+        r.mail.humanFights = {humanFights053};
+        r.mail.kids = {kids053};
+        r.mail.checkRaiseQuestion = "Increase ALL YOUR STATS for checking? ";
         return r;
     }();
     return release;

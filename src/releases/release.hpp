@@ -10,6 +10,8 @@
 #include "frame/logs.hpp"
 #include "frame/main_menu.hpp"
 #include "frame/start_up.hpp"
+#include "players/mail.hpp"
+#include "players/player_file.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::releases {
@@ -26,6 +28,8 @@ struct Release {
     frame::EntryLogForm entryLog;
     frame::FileCheckForm fileCheck;
     terminal::InputRules input;
+    players::PlayerFileForm playerFile;
+    players::MailForm mail;
 };
 
 const Release& release057();

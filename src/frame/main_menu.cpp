@@ -38,8 +38,8 @@ constexpr std::array menuHead{
 
 // Shown only to the sysop.
 constexpr std::array sysopChoice{
-    piece("[", 2),          piece("S", 13),  piece("]", 2),
-    piece("ySop Menu ", 2), piece("* ", 13), line("SysOp FEATURE ON", 12),
+    piece("[", 2), piece("S", 13), piece("]", 2), piece("ySop Menu ", 2), piece("* ", 13),
+    line("SysOp FEATURE ON", 12),
 };
 
 constexpr std::array menuTail{
@@ -106,8 +106,11 @@ void mainLoop(Session& s) {
     for (;;) {
         terminal::drawStatusLines(s);
         showMenu(s);
-        terminal::readInput(
-            s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = s.release.menu.prompt, .colour = 8});
+        terminal::readInput(s, {.maxKeys = 1,
+                                .idleMinutes = 1,
+                                .lineEnd = true,
+                                .text = s.release.menu.prompt,
+                                .colour = 8});
         const Text choice = upperCase(s.inputText);
         if (choice == "V" && s.release.menu.chancellor) {
             // The High Chancellor comes with the game.

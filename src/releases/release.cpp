@@ -17,9 +17,9 @@ using terminal::line;
 using terminal::piece;
 
 constexpr std::array menuChoices054{
-    piece("[", 2),  piece("I", 13),          line("]nfo on SKY HOLLOW", 2), piece("[", 2),
-    piece("J", 13), piece("]ourney to ", 2), line("SKY HOLLOW", 2),         piece("[", 2),
-    piece("R", 13), piece("]", 2),           piece("eturn to ", 2),         line("OLD WORLD", 2),
+    piece("[", 2), piece("I", 13), line("]nfo on SKY HOLLOW", 2),
+    piece("[", 2), piece("J", 13), piece("]ourney to ", 2), line("SKY HOLLOW", 2),
+    piece("[", 2), piece("R", 13), piece("]", 2), piece("eturn to ", 2), line("OLD WORLD", 2),
 };
 
 constexpr std::array entryLines054{EntryLine::Rule,     EntryLine::User,      EntryLine::Time,

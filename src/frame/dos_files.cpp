@@ -354,25 +354,41 @@ void lockWholeFile(int fd) {
     }
 }
 
+// True while `name` still names the file open on `fd`: one deleted (or
+// replaced) while we waited for its lock is no longer the shared file.
+bool stillNamed(const std::string& name, int fd) {
+    struct stat named {};
+    const struct stat open = regularFile(fd);
+    return ::stat(name.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+int openLocked(const std::string& name) {
+    for (;;) {
+        int raw = -1;
+        do {
+            raw = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        } while (raw < 0 && errno == EINTR);
+        if (raw < 0 && errno == ENXIO) {
+            refuseSpecialFile();
+        } else if (raw < 0) {
+            failWithErrno(errno);
+        }
+        Descriptor fd(raw);
+        regularFile(fd.get());
+        lockWholeFile(fd.get());
+        if (stillNamed(name, fd.get())) {
+            const int locked = fd.get();
+            fd.release();
+            return locked;
+        }
+    }
+}
+
 }  // namespace
 
 LockedFile::LockedFile(std::string_view path) : fd_(-1) {
     checkName(path);
-    const std::string name = resolveName(path);
-    int raw = -1;
-    do {
-        raw = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0 && errno == ENXIO) {
-        refuseSpecialFile();
-    } else if (raw < 0) {
-        failWithErrno(errno);
-    }
-    Descriptor fd(raw);
-    regularFile(fd.get());
-    lockWholeFile(fd.get());
-    fd_ = fd.get();
-    fd.release();
+    fd_ = openLocked(resolveName(path));
 }
 
 LockedFile::~LockedFile() {
@@ -423,6 +439,27 @@ void LockedFile::close() {
     Descriptor fd(fd_);
     fd_ = -1;
     fd.close();
+}
+
+void removeIfEmpty(std::string_view path) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    struct stat info {};
+    // Only an ordinary file is the door's to delete, never a device or a FIFO.
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const int raw = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (raw < 0) {
+        removeFile(path);  // not ours to lock: delete it as before
+        return;
+    }
+    Descriptor fd(raw);
+    lockWholeFile(fd.get());
+    if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
+        errno != ENOENT) {
+        failWithErrno(errno);
+    }
 }
 
 }  // namespace sky::frame

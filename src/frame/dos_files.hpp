@@ -94,4 +94,8 @@ private:
     int fd_;
 };
 
+// Deletes the file only while it is empty, under the lock LockedFile takes,
+// so a node never deletes a file another node has just begun to fill.
+void removeIfEmpty(std::string_view path);
+
 }  // namespace sky::frame

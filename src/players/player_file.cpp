@@ -106,7 +106,9 @@ private:
 std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int16_t count) {
     const Text key = searchKey(s.callerName);
     RecordScan scan(file, count);
-    for (std::int16_t number = 1; number <= count; ++number) {
+    // Wide enough to count past the last record of a full file.
+    for (int i = 1; i <= count; ++i) {
+        const auto number = static_cast<std::int16_t>(i);
         s.currentRecord = decode(std::string_view(scan.record(number), recordSize));
         showSearching(s, number);
         if (s.debugMode == 1) {
@@ -119,7 +121,7 @@ std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int
             localLine(s, "");
             return number;
         }
-        localLine(s, numberItem(number + 1));
+        localLine(s, numberItem(i + 1));
         localLine(s, "NO MATCH!");
     }
     return std::nullopt;

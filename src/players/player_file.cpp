@@ -36,10 +36,15 @@ std::int64_t offsetOf(std::int16_t number) {
     return (static_cast<std::int64_t>(number) - 1) * static_cast<std::int64_t>(recordSize);
 }
 
-// The search key: upper case, no blanks around it. A name longer than the
-// field is known by what the field keeps of it.
-Text searchKey(std::string_view name) {
-    return upperCase(trim(name.substr(0, nameWidth)));
+// Names match as search keys: in upper case (a to z only) and without the
+// blanks around them. A name longer than the field is known by what the
+// field keeps of it.
+bool sameName(std::string_view stored, std::string_view caller) {
+    const std::string_view a = trim(stored.substr(0, nameWidth));
+    const std::string_view b = trim(caller.substr(0, nameWidth));
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&upper](char x, char y) { return upper(x) == upper(y); });
 }
 
 void fillIdentity(Session& s, PlayerRecord& record) {
@@ -71,8 +76,10 @@ void showRecord(Session& s) {
     }
 }
 
-void showSearching(Session& s, std::int16_t number) {
-    localLine(s, "Searching RECORD # :" + numberText(number) + "  for : " + s.callerName, 5);
+// One line per record read: built in one buffer, as there may be thousands.
+void showSearching(Session& s, Text& line, std::int16_t number) {
+    line.assign("Searching RECORD # :").append(numberText(number)).append("  for : ").append(s.callerName);
+    localLine(s, line, 5);
     s.screen.setColour(15, 0);
 }
 
@@ -104,19 +111,21 @@ private:
 
 // The search: the caller's record number, or nothing when he is not there.
 std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int16_t count) {
-    const Text key = searchKey(s.callerName);
     RecordScan scan(file, count);
+    Text line;
     // Wide enough to count past the last record of a full file.
     for (int i = 1; i <= count; ++i) {
         const auto number = static_cast<std::int16_t>(i);
-        s.currentRecord = decode(std::string_view(scan.record(number), recordSize));
-        showSearching(s, number);
+        const std::string_view bytes(scan.record(number), recordSize);
+        const std::string_view storedName = bytes.substr(0, nameWidth);
+        showSearching(s, line, number);
         if (s.debugMode == 1) {
-            localLine(s, s.currentRecord.bbsName);
+            localLine(s, storedName);
             localLine(s, s.callerName);
             terminal::waitSeconds(s, 1);
         }
-        if (searchKey(s.currentRecord.bbsName) == key) {
+        if (sameName(storedName, s.callerName)) {
+            s.currentRecord = decode(bytes);
             localLine(s, "FOUND!");
             localLine(s, "");
             return number;

@@ -160,17 +160,19 @@ void findInFile(Session& s, frame::LockedFile& file) {
     if (s.debugMode == 1) {
         localLine(s, "NUMBER OF RECORDS : " + numberText(count));
     }
-    const auto found = search(s, file, count);
-    if (!found) {
+    if (const auto found = search(s, file, count)) {
+        file.close();
+        s.playerRecordNumber = *found;
+        if (s.currentRecord.lastPlayed == terminal::dateText(s)) {
+            s.playState = playedToday;
+            s.wagonFixedToday = 1;
+            s.oldManPaidToday = 1;
+        }
+    } else {
         addPlayer(s, file, count);
-        return;
     }
-    file.close();
-    s.playerRecordNumber = *found;
-    if (s.currentRecord.lastPlayed == terminal::dateText(s)) {
-        s.playState = playedToday;
-        s.wagonFixedToday = 1;
-        s.oldManPaidToday = 1;
+    if (s.debugMode == 1) {
+        showRecord(s);
     }
 }
 
@@ -193,6 +195,19 @@ void showFirstRecord(Session& s, const Text& today) {
     localLine(s, " + much more!");
 }
 
+void startFile(Session& s, frame::LockedFile& file) {
+    s.currentRecord = PlayerRecord{};
+    fillIdentity(s, s.currentRecord);
+    if (s.debugMode == 1) {
+        showFirstRecord(s, terminal::dateText(s));
+    }
+    writeRecord(file, 1, s.currentRecord);
+    file.close();
+    s.playerRecordNumber = 1;
+    s.playState = newPlayer;
+    terminal::waitSeconds(s, 1);
+}
+
 }  // namespace
 
 Text playerFilePath(const Session& s) {
@@ -208,27 +223,13 @@ void findOrAddPlayer(Session& s) {
     } else {
         announceNewFile(s);
     }
-    {
-        // Held from the count to the new record, so nodes take turns.
-        frame::LockedFile file(path);
-        if (existed || file.length() > 0) {
-            // Another node may have made the file since it was missing.
-            findInFile(s, file);
-        } else {
-            s.currentRecord = PlayerRecord{};
-            fillIdentity(s, s.currentRecord);
-            if (s.debugMode == 1) {
-                showFirstRecord(s, terminal::dateText(s));
-            }
-            writeRecord(file, 1, s.currentRecord);
-            file.close();
-            s.playerRecordNumber = 1;
-            s.playState = newPlayer;
-            terminal::waitSeconds(s, 1);
-        }
-    }
-    if (s.debugMode == 1) {
-        showRecord(s);
+    // Held from the count to the new record, so nodes take turns.
+    frame::LockedFile file(path);
+    // Another node may have made the file since it was missing.
+    if (existed || file.length() > 0) {
+        findInFile(s, file);
+    } else {
+        startFile(s, file);
     }
 }
 

@@ -299,9 +299,8 @@ TEST_F(PlayerFile, DebugListsTheFirstRecordOfANewFile) {
         "01-19-1996 / 01-19-1996",
         "Bram / Bram",
         " + much more!",
-        "RECORD NUMBER # :  1",
-        "         STATUS : NEW PLAYER",
     }));
+    EXPECT_FALSE(node.console.showed("RECORD NUMBER # :  1"));
     EXPECT_EQ(node.console.find("WITH THE FOLLOWING INFO :")->cells[0].attr, attribute(11, 0));
     EXPECT_EQ(node.console.find("7 / 7")->cells[0].attr, attribute(15, 0));
 }

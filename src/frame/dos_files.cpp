@@ -450,9 +450,12 @@ void removeIfEmpty(std::string_view path) {
         return;
     }
     const int raw = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (raw < 0) {
+    if (raw < 0 && (errno == EACCES || errno == EPERM)) {
         removeFile(path);  // not ours to lock: delete it as before
         return;
+    }
+    if (raw < 0) {
+        return;  // gone already: a file of that name now is another node's
     }
     Descriptor fd(raw);
     lockWholeFile(fd.get());

@@ -342,6 +342,28 @@ TEST_F(ExitVisit, TheOrderlyExitSavesTheRecordThenWritesTheMail) {
     EXPECT_NE(node.dir.read("NODE1.LOG").find("exited SKYHOLLOW IGM"), std::string::npos);
 }
 
+TEST(ExitVisits, EachProgramMailsInItsOwnForm) {
+    const std::string tenExperience = mailOf(
+        {"`5**** `%EXPERIENCE CHANGE `5****`2", "`0You now have `2 10 `0more experience points!`2", "`E10"});
+    struct Case {
+        const Release* release;
+        const char* menuPrompt;
+        std::string mail;
+    };
+    const Case cases[] = {
+        {&releases::release057(), "(I,J,V,S,R) ", mailOf({badDay})},
+        {&releases::release054(), "(I,J,R) ", tenExperience},
+        {&releases::release053(), "(I,J,R) ", tenExperience},
+    };
+    for (const Case& c : cases) {
+        Node node(*c.release);
+        node.writeStandardFiles();
+        node.visit.line.answer(c.menuPrompt, "R");
+        EXPECT_EQ(node.run(), 0);
+        EXPECT_EQ(node.dir.read("MAIL7.DAT"), c.mail) << c.release->identity.programVersion;
+    }
+}
+
 TEST_F(ExitVisit, CarrierLossSavesNeitherTheRecordNorTheMail) {
     node.visit.line.dropCarrierAfterSending(1);
     EXPECT_EQ(node.run(), 0);

@@ -13,7 +13,7 @@ namespace sky::players {
 namespace {
 
 constexpr int badFileName = 64;
-// The host shows the heading as BASIC printed it: padded to its print zone.
+// The messenger's line fills the rest of its 14-column print zone.
 constexpr std::size_t printZone = 14;
 
 constexpr std::array heading{

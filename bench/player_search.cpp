@@ -1,5 +1,6 @@
 // How long the start-up search of a full player file takes when the caller
-// is its last record: once with the sysop's view headless, once drawn on a
+// is its last record: with the sysop's view headless, with the view not yet
+// chosen (as at start-up, before the caller's line opens), and drawn on a
 // pseudo-terminal whose output is read and thrown away.
 //   player_search
 #include <fcntl.h>
@@ -85,27 +86,36 @@ double timeSearch(const std::filesystem::path& directory, Attach attach) {
 class Drain {
 public:
     explicit Drain(int master) : master_(master), thread_([this] { run(); }) {}
-    ~Drain() {
-        stop_ = true;
-        thread_.join();
-    }
+    ~Drain() { finish(); }
     Drain(const Drain&) = delete;
     Drain& operator=(const Drain&) = delete;
-    std::size_t bytes() const { return bytes_; }
+    // Every byte the terminal was sent, once it has all been read.
+    std::size_t finish() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+        return bytes_;
+    }
 
 private:
+    // Once told to stop, takes what is still waiting, then ends.
     void run() {
         char buffer[65536];
-        while (!stop_) {
+        for (;;) {
+            const bool stopping = stop_;
             pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0) {
-                const ssize_t n = ::read(master_, buffer, sizeof buffer);
-                if (n > 0) {
-                    bytes_ += static_cast<std::size_t>(n);
-                } else if (n == 0) {
+            if (::poll(&p, 1, stopping ? 0 : 20) <= 0) {
+                if (stopping) {
                     return;
                 }
+                continue;
             }
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) {
+                return;
+            }
+            bytes_ += static_cast<std::size_t>(n);
         }
     }
     int master_;
@@ -124,6 +134,7 @@ int main() {
     const auto size = std::filesystem::file_size(directory / "SKYHOL.DAT");
 
     const double headless = timeSearch(directory, [](auto& console) { console.attachHeadless(); });
+    const double undecided = timeSearch(directory, [](auto&) {});
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -136,7 +147,7 @@ int main() {
     {
         Drain drain(master);
         drawn = timeSearch(directory, [terminal](auto& console) { console.attach(-1, terminal, false); });
-        drawnBytes = drain.bytes();
+        drawnBytes = drain.finish();
     }
     ::close(terminal);
     ::close(master);
@@ -144,11 +155,10 @@ int main() {
 
     std::fprintf(stdout, "player file of %d records, %ju bytes; the caller is the last\n",
                  sky::players::mostRecords, static_cast<std::uintmax_t>(size));
-    std::fprintf(stdout, "  headless view: %8.1f ms (limit %.0f ms)\n", headless, headlessLimitMs);
-    std::fprintf(stdout, "  drawn view:    %8.1f ms (limit %.0f ms), %zu bytes drawn\n", drawn, drawnLimitMs,
-                 drawnBytes);
-    return headless < headlessLimitMs && drawn < drawnLimitMs &&
-                   size == sky::players::mostRecords * recordSize
-               ? 0
-               : 1;
+    std::fprintf(stdout, "  headless view:   %8.1f ms (limit %.0f ms)\n", headless, headlessLimitMs);
+    std::fprintf(stdout, "  view not chosen: %8.1f ms (limit %.0f ms)\n", undecided, headlessLimitMs);
+    std::fprintf(stdout, "  drawn view:      %8.1f ms (limit %.0f ms), %zu bytes drawn\n", drawn,
+                 drawnLimitMs, drawnBytes);
+    const bool fast = headless < headlessLimitMs && undecided < headlessLimitMs && drawn < drawnLimitMs;
+    return fast && size == sky::players::mostRecords * recordSize ? 0 : 1;
 }

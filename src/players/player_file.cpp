@@ -76,10 +76,18 @@ void showRecord(Session& s) {
     }
 }
 
-// One line per record read: built in one buffer, as there may be thousands.
+// A line of the search, on the screen model only: a full file passes a
+// hundred thousand of them, so the view hears of them once a record.
+void searchLine(Session& s, std::string_view text) {
+    terminal::localWrite(s, text);
+    s.screen.newLine();
+}
+
+// Built in one buffer, as there may be thousands.
 void showSearching(Session& s, Text& line, std::int16_t number) {
     line.assign("Searching RECORD # :").append(numberText(number)).append("  for : ").append(s.callerName);
-    localLine(s, line, 5);
+    s.screen.setColour(5, 0);
+    searchLine(s, line);
     s.screen.setColour(15, 0);
 }
 
@@ -120,18 +128,20 @@ std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int
         const std::string_view storedName = bytes.substr(0, nameWidth);
         showSearching(s, line, number);
         if (s.debugMode == 1) {
-            localLine(s, storedName);
-            localLine(s, s.callerName);
+            searchLine(s, storedName);
+            searchLine(s, s.callerName);
             terminal::waitSeconds(s, 1);
         }
         if (sameName(storedName, s.callerName)) {
             s.currentRecord = decode(bytes);
-            localLine(s, "FOUND!");
-            localLine(s, "");
+            searchLine(s, "FOUND!");
+            searchLine(s, "");
+            terminal::showLocal(s);
             return number;
         }
-        localLine(s, numberItem(i + 1));
-        localLine(s, "NO MATCH!");
+        searchLine(s, numberItem(i + 1));
+        searchLine(s, "NO MATCH!");
+        terminal::showLocal(s);
     }
     return std::nullopt;
 }

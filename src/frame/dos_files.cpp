@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,13 +115,24 @@ int openOrFail(const std::string& path, int flags, mode_t mode = 0666) {
     return fd;
 }
 
+// Open-file-description locks belong to this descriptor alone, so no other
+// open of the same file in the process can drop them; kernels without them
+// get the classic per-process lock. Both kinds are fcntl locks, which NFS
+// carries between machines.
 void lockWholeFile(int fd) {
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int command = F_OFD_SETLKW;
+    while (::fcntl(fd, command, &whole) != 0) {
+        if (errno == EINVAL && command == F_OFD_SETLKW) {
+            command = F_SETLKW;
+        } else if (errno != EINTR) {
             failWithErrno(errno);
         }
     }
 }
+
 
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -311,7 +321,7 @@ void appendBlock(std::string_view path, std::string_view block) {
         }
         throw;
     }
-    ::flock(fd.get(), LOCK_UN);
+    // Closing the descriptor gives the lock back.
     fd.close();
 }
 
@@ -412,6 +422,119 @@ void removeFile(std::string_view path) {
         return;
     }
     if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+        failWithErrno(errno);
+    }
+}
+
+namespace {
+
+// True while `name` still names the file open on `fd`: one deleted (or
+// replaced) while we waited for its lock is no longer the shared file.
+bool stillNamed(const std::string& name, int fd) {
+    struct stat named {};
+    const struct stat open = regularFile(fd);
+    return ::stat(name.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+int openLocked(const std::string& name) {
+    for (;;) {
+        int raw = -1;
+        do {
+            raw = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        } while (raw < 0 && errno == EINTR);
+        if (raw < 0 && errno == ENXIO) {
+            refuseSpecialFile();
+        } else if (raw < 0) {
+            failWithErrno(errno);
+        }
+        Descriptor fd(raw);
+        regularFile(fd.get());
+        lockWholeFile(fd.get());
+        if (stillNamed(name, fd.get())) {
+            const int locked = fd.get();
+            fd.release();
+            return locked;
+        }
+    }
+}
+
+}  // namespace
+
+LockedFile::LockedFile(std::string_view path) : fd_(-1) {
+    checkName(path);
+    fd_ = openLocked(resolveName(path));
+}
+
+LockedFile::~LockedFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::int64_t LockedFile::length() const {
+    return static_cast<std::int64_t>(regularFile(fd_).st_size);
+}
+
+std::size_t LockedFile::readAt(std::int64_t offset, char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd_, buffer + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failWithErrno(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+void LockedFile::writeAt(std::int64_t offset, std::string_view bytes) {
+    std::int64_t at = offset;
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWithErrno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        at += written;
+    }
+}
+
+void LockedFile::close() {
+    Descriptor fd(fd_);
+    fd_ = -1;
+    fd.close();
+}
+
+void removeIfEmpty(std::string_view path) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    struct stat info {};
+    // Only an ordinary file is the door's to delete, never a device or a FIFO.
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const int raw = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (raw < 0 && (errno == EACCES || errno == EPERM)) {
+        removeFile(path);  // not ours to lock: delete it as before
+        return;
+    }
+    if (raw < 0) {
+        return;  // gone already: a file of that name now is another node's
+    }
+    Descriptor fd(raw);
+    lockWholeFile(fd.get());
+    if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
+        errno != ENOENT) {
         failWithErrno(errno);
     }
 }

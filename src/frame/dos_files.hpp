@@ -79,4 +79,30 @@ std::int64_t openAndMeasure(std::string_view path);
 
 void removeFile(std::string_view path);
 
+// A file of fixed-length records that several nodes share: opened for
+// reading and writing (created when absent) under an exclusive whole-file
+// lock, held until it is closed. A node waits for the lock, never fails on
+// it. The lock is an fcntl one, which network file systems honour too.
+class LockedFile {
+public:
+    explicit LockedFile(std::string_view path);
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    std::int64_t length() const;
+    // Up to `size` bytes from `offset`; fewer only at the end of the file.
+    std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
+    void writeAt(std::int64_t offset, std::string_view bytes);
+    // Releases the lock; a late write error counts.
+    void close();
+
+private:
+    int fd_;
+};
+
+// Deletes the file only while it is empty, under the lock LockedFile takes,
+// so a node never deletes a file another node has just begun to fill.
+void removeIfEmpty(std::string_view path);
+
 }  // namespace sky::frame

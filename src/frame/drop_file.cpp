@@ -9,6 +9,8 @@
 #include "frame/numbers.hpp"
 #include "frame/session.hpp"
 #include "frame/texts.hpp"
+#include "players/player_file.hpp"
+#include "players/stats.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/status_lines.hpp"
@@ -192,7 +194,9 @@ void returnToHost(Session& s) {
         terminal::line("Y'ALL COME BACK SOON NOW!......", 15),
     };
     terminal::printTexts(s, farewell);
+    players::savePlayerRecord(s);
     terminal::printColour(s, {.text = "", .colour = 10, .lineEnd = true});
+    players::statsAndMessenger(s, players::mailOnly);
     appendExitBlock(s);
 }
 

@@ -23,7 +23,7 @@ bool fileExists(Session& s, std::string_view name) {
     if (openAndMeasure(name) > 0) {
         return true;
     }
-    removeFile(name);
+    removeIfEmpty(name);
     reportMissing(s, name);
     try {
         appendLines(errorLogPath(s), {Text(name) + " <<----- NOT FOUND  " + terminal::dateText(s)});

@@ -9,6 +9,7 @@
 #include "game/colour_codes.hpp"
 #include "game/info.hpp"
 #include "game/journey.hpp"
+#include "players/stats.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/endings.hpp"
 #include "terminal/input.hpp"
@@ -92,7 +93,9 @@ void sysopMenu(Session& s) {
             terminal::sendScreen(s, "SCREEN2");
         } else if (choice == "3") {
             game::showColourCodes(s);
-        } else if (choice != "4") {
+        } else if (choice == "4") {
+            players::statsAndMessenger(s, players::statsScreen);
+        } else {
             return;
         }
     }

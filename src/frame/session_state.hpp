@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "players/player_record.hpp"
+
 namespace sky {
 
 using Text = std::string;
@@ -86,6 +88,8 @@ struct SessionState {
     Text inputText;
 
     // Game state of the visit.
+    // The caller's record in the player file, held from start-up to exit.
+    players::PlayerRecord currentRecord;
     std::int16_t playerRecordNumber = 0;
     std::int16_t playState = 0;
     std::int16_t wagonFixedToday = 0;

@@ -6,6 +6,7 @@
 #include "frame/numbers.hpp"
 #include "frame/session.hpp"
 #include "frame/texts.hpp"
+#include "players/player_file.hpp"
 #include "terminal/carrier_loss.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/endings.hpp"
@@ -114,6 +115,7 @@ void startUp(Session& s, std::string_view commandTail) {
         localLine(s, numberItem(s.nodeNumber));
     }
     readDropFile(s);
+    players::findOrAddPlayer(s);
 
     s.escChar = "\x1b";
     s.crLf = "\r\n";

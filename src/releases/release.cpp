@@ -11,6 +11,10 @@ namespace {
 
 using frame::EntryLine;
 using terminal::coded;
+using players::amount;
+using players::command;
+using players::Delivery;
+using players::text;
 using terminal::line;
 using terminal::piece;
 
@@ -73,6 +77,57 @@ constexpr game::LodgeForm lodge054{
     .thirdEntry = "`0[`$S`0]`2hoot the breeze with the BOYS",
     .barStory = false,
 };
+// The 0.54 mail: a banner line for each change, most with a sentence of
+// their own, and lays and kids delivered as earned.
+constexpr std::array strength054{amount("`5**** `%STRENGTH CHANGE `5of `^", "`5****`2"), command("`M")};
+constexpr std::array charm054{amount("`5**** `%CHARM CHANGE `5of `^", "`5****`2"), command("`}")};
+constexpr std::array defence054{amount("`5**** `%DEFENCE CHANGE `5of `^", "`5****`2"), command("`D")};
+constexpr std::array forestFights054{text("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
+                                     amount("`5You now have `%", " `5more `%FOREST FIGHTS`2!"),
+                                     command("`,")};
+constexpr std::array humanFights054{text("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
+                                    amount("`5You now have `%", " `5more `%HUMAN FIGHTS`2!"), command("`:")};
+constexpr std::array hitPoints054{text("`5**** `%HIT POINTS CHANGE `5****`2"),
+                                  amount("`0Your hitpoints increased by `2", " `0points`2"), command("`;")};
+constexpr std::array skill054{text("`5**** `%SKILL CHANGE `5****`2"),
+                              amount("`0Your skill increased by `2", " `0points`2"), command("`S")};
+constexpr std::array lays054{text("`5**** `%YOU GOT LAID `5****`2"), command("`{")};
+constexpr std::array experience054{text("`5**** `%EXPERIENCE CHANGE `5****`2"),
+                                   amount("`0You now have `2", " `0more experience points!`2"),
+                                   command("`E")};
+constexpr std::array gold054{text("`5**** `%GOLD `@ON HAND `%CHANGE `5****`2"),
+                             amount("`0You now have `2", " `0 more `@GOLD!`2"), command("`G")};
+constexpr std::array kids054{text("`5**** `%YOU'RE A PROUD PARENT! `5****`2"),
+                             amount("`0You now have `2", " `0more KIDS`0"), command("`K")};
+constexpr std::array bonusPoints054{text("`5**** `%BONUS POINTS AWARD `5****`2"),
+                                    amount("`0", " `4GOLD `2deposited in BANK`2"), command("`b")};
+
+constexpr players::MailForm mail054{
+    .strength = {strength054},
+    .charm = {charm054},
+    .defence = {defence054},
+    .forestFights = {forestFights054, Delivery::Capped},
+    .humanFights = {humanFights054, Delivery::Capped},
+    .hitPoints = {hitPoints054},
+    .skill = {skill054},
+    .lays = {lays054},
+    .experience = {experience054},
+    .badDay = {},
+    .gold = {gold054},
+    .kids = {kids054},
+    .bonusPoints = {bonusPoints054},
+    .chancellor = {},
+    .experienceEachTime = 10,
+    .checkRaiseQuestion = players::mailForm.checkRaiseQuestion,
+};
+
+constexpr std::array strength053{text("`5**** `%STRENGTH CHANGE `5****`2"), command("`M")};
+constexpr std::array charm053{text("`5**** `%CHARM CHANGE `5****`2"), command("`}")};
+constexpr std::array defence053{text("`5**** `%DEFENCE CHANGE `5****`2"), command("`D")};
+constexpr std::array forestFights053{text("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"), command("`,")};
+constexpr std::array humanFights053{text("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"), command("`:")};
+constexpr std::array kids053{text("`5**** `%YOU'RE A DADDY/MOMMY! `5****`2"),
+                             amount("`0You now have `2", " `0more KIDS`0"), command("`K")};
 
 }  // namespace
 
@@ -87,6 +142,8 @@ const Release& release057() {
         .oldMan = game::oldManForm,
         .poster = game::posterForm,
         .lodge = game::lodgeForm,
+        .playerFile = {},
+        .mail = players::mailForm,
     };
     return release;
 }
@@ -102,6 +159,8 @@ const Release& release054() {
         .oldMan = oldMan054,
         .poster = poster054,
         .lodge = lodge054,
+        .playerFile = {},
+        .mail = mail054,
     };
     return release;
 }
@@ -116,6 +175,15 @@ const Release& release053() {
         r.poster.fairyLineEnd = false;
         r.poster.seeker = posterSeeker053;
         r.poster.displeased = "`3CAPT. HOOK will NOT be pleased!";
+        r.playerFile.bellOnNewPlayer = true;
+        // No caps on the fights: they go as earned.
+        r.mail.strength = {strength053};
+        r.mail.charm = {charm053};
+        r.mail.defence = {defence053};
+        r.mail.forestFights = {forestFights053};
+        r.mail.humanFights = {humanFights053};
+        r.mail.kids = {kids053};
+        r.mail.checkRaiseQuestion = "Increase ALL YOUR STATS for checking? ";
         return r;
     }();
     return release;

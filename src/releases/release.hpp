@@ -13,6 +13,8 @@
 #include "game/old_man.hpp"
 #include "game/lodge.hpp"
 #include "game/poster.hpp"
+#include "players/mail.hpp"
+#include "players/player_file.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::releases {
@@ -32,6 +34,8 @@ struct Release {
     game::OldManForm oldMan;
     game::PosterForm poster;
     game::LodgeForm lodge;
+    players::PlayerFileForm playerFile;
+    players::MailForm mail;
 };
 
 const Release& release057();

@@ -69,14 +69,15 @@ void Screen::locate(int row, int column) {
 void Screen::scrollUp(int top, int bottom, std::uint8_t fill) {
     top = clampRow(top);
     bottom = clampRow(bottom);
-    for (int row = top; row < bottom; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            cell(row, column) = cell(row + 1, column);
-        }
+    // Rows lie one after another: the rows below the top move up in one
+    // copy, which keeps a burst of thousands of local lines cheap.
+    const auto rowStart = [this](int row) {
+        return cells_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1));
+    };
+    if (top < bottom) {
+        std::copy(rowStart(top + 1), rowStart(bottom) + screenColumns, rowStart(top));
     }
-    for (int column = 1; column <= screenColumns; ++column) {
-        cell(bottom, column) = Cell{' ', fill};
-    }
+    std::fill_n(rowStart(bottom), screenColumns, Cell{' ', fill});
 }
 
 void Screen::lineFeed() {

@@ -15,6 +15,7 @@
 
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
+#include "players/player_record.hpp"
 #include "terminal/screen.hpp"
 
 namespace sky::testing {
@@ -99,6 +100,26 @@ private:
     std::vector<Row> rows_;
 };
 
+// SKYHOL.DAT's bytes for these records, in order.
+inline std::string playerFile(std::initializer_list<players::PlayerRecord> records) {
+    std::string bytes;
+    for (const players::PlayerRecord& record : records) {
+        const auto encoded = players::encode(record);
+        bytes.append(encoded.data(), encoded.size());
+    }
+    return bytes;
+}
+
+// The usual caller's record, as a visit the day before the tests left it.
+inline players::PlayerRecord knownCaller(const std::string& name = "JOHN SMITH") {
+    players::PlayerRecord record;
+    record.bbsName = players::fieldText(name, players::nameWidth);
+    record.account = players::fieldText("7", players::accountWidth);
+    record.lastPlayed = "01-18-1996";
+    record.handle = players::fieldText("Bram", players::handleWidth);
+    return record;
+}
+
 // A scratch node directory with the scripted devices. `session()` gives a
 // session for single operations, its line open as COM1 and watched, as a
 // running visit has it; `run()` runs a whole visit instead.
@@ -121,10 +142,12 @@ public:
 
     int run(const std::string& commandTail = "1") { return frame::runDoor(release, commandTail, devices()); }
 
-    // The usual node: the sysop's set-up and the host's drop file for node 1.
+    // The usual node: the sysop's set-up, the host's drop file for node 1 and
+    // a player file that knows the usual caller.
     void writeStandardFiles(const Configuration& configuration = {}, const DropFile& drop = {}) const {
         dir.write("SKYHOL.DEF", configuration.text());
         dir.write("INFO.1", drop.text());
+        dir.write(configuration.lines[1] + "SKYHOL.DAT", playerFile({knownCaller()}));
     }
 
     const releases::Release& release;

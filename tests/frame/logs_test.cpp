@@ -243,21 +243,17 @@ TEST(FileExists, NoErrorLogToWriteReportsTwiceAndEndsTheProgram) {
     EXPECT_FALSE(node.dir.exists("INFO.1"));
 }
 
-TEST(FileExists, AVisitWhoseErrorLogCannotBeWrittenEndsQuietly) {
+TEST(FileExists, AVisitWhoseGameDirectoryIsMissingEndsInTheTrapAtThePlayerFile) {
     Node node;
     testing::Configuration def;
     def.lines[1] = "nowhere/";
     def.lines[5] = "NO";
     node.writeStandardFiles(def);
     EXPECT_EQ(node.run(), 0);
-    // The opening screen is missing, and so is the place to say so.
-    int reports = 0;
-    for (int row = 1; row <= terminal::screenRows; ++row) {
-        reports += node.visit.console.shown().rowText(row).starts_with("INTRO1.ANS not found") ? 1 : 0;
-    }
-    EXPECT_EQ(reports, 2);
-    EXPECT_FALSE(node.console.showed("Please notify SYSOP: Pgm failure in SKYHOLLOW IGM DOOR"));
-    EXPECT_TRUE(node.visit.line.closed());
+    // The player file is the first file the directory must hold.
+    EXPECT_TRUE(node.console.showedInOrder({"Please notify SYSOP: Pgm failure in SKYHOLLOW IGM DOOR"}));
+    EXPECT_FALSE(node.console.showed("SKYHOL.DAT FOUND!"));
+    EXPECT_TRUE(node.visit.opener.requests().empty());
     EXPECT_EQ(node.dir.read("INFO.1"), testing::DropFile{}.text());
 }
 

@@ -26,6 +26,7 @@ struct StartUp {
                      const std::string& dropName = "INFO.1") {
         node.dir.write("SKYHOL.DEF", def.text());
         node.dir.write(dropName, drop.text());
+        node.dir.write(def.lines[1] + "SKYHOL.DAT", testing::playerFile({testing::knownCaller()}));
     }
     Session& run(const std::string& tail = "1") {
         startUp(s, tail);
@@ -80,6 +81,8 @@ TEST(StartUp, RunsItsStepsInOrder) {
         "Number of LINES found in INFO.X :  14",
         "NO RIP",
         "      BBS NODE :  3",
+        "SKYHOL.DAT FOUND!",
+        "         STATUS : NEVER PLAYED TODAY",
         "INFO.x shows : LORD was NOT running under a FOSSIL DRIVER!",
         "Using SKYHOLLOW INTERNAL COMM routines.....",
         "COM PORT =  2",
@@ -108,10 +111,11 @@ TEST(StartUp, RunsItsStepsInOrder) {
     // Nothing of the start-up reaches the caller.
     EXPECT_EQ(start.node.visit.line.sent(), "");
     // After the debug pauses: 1 + 3 (configuration), 3 + 2 (drop file), 1
-    // (opening the line), 1 (entering) and 1 (log).
+    // (the one record searched), 1 (opening the line), 1 (entering) and 1
+    // (log).
     EXPECT_EQ(start.node.dir.read("NODE3.LOG"),
               crLfLines({testing::hyphens(66), "      BBS : TEST BBS",
-                         "     USER : JOHN SMITH entered SKYHOLLOW IGM on 01-19-1996", "     TIME : 10:00:12",
+                         "     USER : JOHN SMITH entered SKYHOLLOW IGM on 01-19-1996", "     TIME : 10:00:13",
                          "USER BAUD : 38400 bps", " BBS BAUD : 38400 bps", "     PORT :  2", "      IRQ :  3",
                          "     NODE :  3"}));
 }
@@ -230,6 +234,7 @@ TEST(StartUp, TheSessionEndsOneMinuteBeforeTheHostsMinutesRunOut) {
 TEST(StartUp, AMissingConfigurationIsReportedAndTheVisitGoesOn) {
     Node node;
     node.dir.write("INFO.4", DropFile{}.text());
+    node.dir.write("SKYHOL.DAT", testing::playerFile({testing::knownCaller()}));
     node.visit.line.arrive(10'000, "R");
     EXPECT_EQ(node.run("4"), 0);
     EXPECT_EQ(node.dir.read("SKYHOL.ERR"),

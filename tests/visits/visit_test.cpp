@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/node.hpp"
+
 namespace sky {
 namespace {
 
@@ -63,6 +65,7 @@ struct VisitTest : ::testing::Test {
     int run() {
         dir.write("INFO.1", drop.text());
         dir.write("SKYHOL.DEF", config.text());
+        dir.write(config.lines[1] + "SKYHOL.DAT", testing::playerFile({testing::knownCaller()}));
         return visit.run("1");
     }
     // The MORE prompt of INTRO1 opens about a second in.

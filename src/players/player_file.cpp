@@ -1,0 +1,257 @@
+#include "players/player_file.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "frame/dos_files.hpp"
+#include "frame/file_check.hpp"
+#include "frame/numbers.hpp"
+#include "frame/session.hpp"
+#include "frame/texts.hpp"
+#include "players/player_record.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/events.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::players {
+
+namespace {
+
+using terminal::localLine;
+using terminal::localText;
+
+// Records are read this many at a time.
+constexpr std::size_t blockRecords = 64;
+// The error trap's code for a full file.
+constexpr int badRecordNumber = 63;
+
+std::int16_t recordCount(std::int64_t length) {
+    return static_cast<std::int16_t>(
+        std::min<std::int64_t>(length / static_cast<std::int64_t>(recordSize), mostRecords));
+}
+
+std::int64_t offsetOf(std::int16_t number) {
+    return (static_cast<std::int64_t>(number) - 1) * static_cast<std::int64_t>(recordSize);
+}
+
+// Names match as search keys: in upper case (a to z only) and without the
+// blanks around them. A name longer than the field is known by what the
+// field keeps of it.
+bool sameName(std::string_view stored, std::string_view caller) {
+    const std::string_view a = trim(stored.substr(0, nameWidth));
+    const std::string_view b = trim(caller.substr(0, nameWidth));
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&upper](char x, char y) { return upper(x) == upper(y); });
+}
+
+void fillIdentity(Session& s, PlayerRecord& record) {
+    record.bbsName = fieldText(s.callerName, nameWidth);
+    record.account = fieldText(s.lordAccount, accountWidth);
+    record.lastPlayed = fieldText(terminal::dateText(s), dateWidth);
+    record.handle = fieldText(s.lordHandle, handleWidth);
+}
+
+void writeRecord(frame::LockedFile& file, std::int16_t number, const PlayerRecord& record) {
+    const auto bytes = encode(record);
+    file.writeAt(offsetOf(number), std::string_view(bytes.data(), bytes.size()));
+}
+
+void showRecord(Session& s) {
+    static constexpr std::array<std::string_view, 3> status{
+        "         STATUS : NEVER PLAYED TODAY",
+        "         STATUS : ALREADY PLAYED TODAY",
+        "         STATUS : NEW PLAYER",
+    };
+    const PlayerRecord& record = s.currentRecord;
+    localLine(s, "RECORD NUMBER # : " + numberText(s.playerRecordNumber));
+    localLine(s, "PLAYER BBS NAME : " + record.bbsName);
+    localLine(s, " LORD ACCOUNT # : " + record.account);
+    localLine(s, "    LAST PLAYED : " + record.lastPlayed);
+    localLine(s, "    LORD HANDLE : " + record.handle);
+    if (s.playState >= 0 && static_cast<std::size_t>(s.playState) < status.size()) {
+        localLine(s, status[static_cast<std::size_t>(s.playState)]);
+    }
+}
+
+// A line of the search, on the screen model only: a full file passes a
+// hundred thousand of them, so the view hears of them once a record.
+void searchLine(Session& s, std::string_view text) {
+    terminal::localWrite(s, text);
+    s.screen.newLine();
+}
+
+// Built in one buffer, as there may be thousands.
+void showSearching(Session& s, Text& line, std::int16_t number) {
+    line.assign("Searching RECORD # :").append(numberText(number)).append("  for : ").append(s.callerName);
+    s.screen.setColour(5, 0);
+    searchLine(s, line);
+    s.screen.setColour(15, 0);
+}
+
+// Reads the file a block of records at a time.
+class RecordScan {
+public:
+    RecordScan(frame::LockedFile& file, std::int16_t count) : file_(file), count_(count) {}
+
+    const char* record(std::int16_t number) {
+        const auto index = static_cast<std::size_t>(number - 1);
+        if (index < first_ || index >= first_ + held_) {
+            first_ = index;
+            const std::size_t wanted = std::min(blockRecords, static_cast<std::size_t>(count_) - index);
+            const std::size_t got = file_.readAt(offsetOf(number), block_.data(), wanted * recordSize);
+            // A file cut short meanwhile reads as blank records.
+            std::fill(block_.begin() + static_cast<std::ptrdiff_t>(got), block_.end(), ' ');
+            held_ = wanted;
+        }
+        return block_.data() + (index - first_) * recordSize;
+    }
+
+private:
+    frame::LockedFile& file_;
+    std::int16_t count_;
+    std::array<char, blockRecords * recordSize> block_{};
+    std::size_t first_ = 0;
+    std::size_t held_ = 0;
+};
+
+// The search: the caller's record number, or nothing when he is not there.
+std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int16_t count) {
+    RecordScan scan(file, count);
+    Text line;
+    // Wide enough to count past the last record of a full file.
+    for (int i = 1; i <= count; ++i) {
+        const auto number = static_cast<std::int16_t>(i);
+        const std::string_view bytes(scan.record(number), recordSize);
+        const std::string_view storedName = bytes.substr(0, nameWidth);
+        showSearching(s, line, number);
+        if (s.debugMode == 1) {
+            searchLine(s, storedName);
+            searchLine(s, s.callerName);
+            terminal::waitSeconds(s, 1);
+        }
+        if (sameName(storedName, s.callerName)) {
+            s.currentRecord = decode(bytes);
+            searchLine(s, "FOUND!");
+            searchLine(s, "");
+            terminal::showLocal(s);
+            return number;
+        }
+        searchLine(s, numberItem(i + 1));
+        searchLine(s, "NO MATCH!");
+        terminal::showLocal(s);
+    }
+    return std::nullopt;
+}
+
+void addPlayer(Session& s, frame::LockedFile& file, std::int16_t count) {
+    localLine(s, "<EOF>");
+    localLine(s, "ADDING NEW PLAYER : " + s.callerName);
+    if (s.release.playerFile.bellOnNewPlayer) {
+        terminal::localBell(s);
+    }
+    if (count >= mostRecords) {
+        throw terminal::ProgramError{badRecordNumber, 0};
+    }
+    s.currentRecord = PlayerRecord{};
+    fillIdentity(s, s.currentRecord);
+    const auto number = static_cast<std::int16_t>(count + 1);
+    // At the record boundary: stray bytes of a torn write are overwritten.
+    writeRecord(file, number, s.currentRecord);
+    file.close();
+    s.playerRecordNumber = number;
+    s.playState = newPlayer;
+}
+
+void findInFile(Session& s, frame::LockedFile& file) {
+    const std::int16_t count = recordCount(file.length());
+    if (s.debugMode == 1) {
+        localLine(s, "NUMBER OF RECORDS : " + numberText(count));
+    }
+    if (const auto found = search(s, file, count)) {
+        file.close();
+        s.playerRecordNumber = *found;
+        if (s.currentRecord.lastPlayed == terminal::dateText(s)) {
+            s.playState = playedToday;
+            s.wagonFixedToday = 1;
+            s.oldManPaidToday = 1;
+        }
+    } else {
+        addPlayer(s, file, count);
+    }
+    if (s.debugMode == 1) {
+        showRecord(s);
+    }
+}
+
+void announceNewFile(Session& s) {
+    localText(s, "SKYHOL.DAT ", 10);
+    localLine(s, "<----- NOT FOUND", 14);
+    localLine(s, "INITIALIZING SKYHOL DATABASE", 15);
+    localLine(s, "OPENING A NEW DATA FILE for SKYHOL", 11);
+    terminal::localBell(s);
+}
+
+void showFirstRecord(Session& s, const Text& today) {
+    const PlayerRecord& record = s.currentRecord;
+    localLine(s, "WITH THE FOLLOWING INFO :");
+    s.screen.setColour(15, 0);
+    localLine(s, s.callerName + " / " + record.bbsName);
+    localLine(s, s.lordAccount + " / " + record.account);
+    localLine(s, today + " / " + record.lastPlayed);
+    localLine(s, s.lordHandle + " / " + record.handle);
+    localLine(s, " + much more!");
+}
+
+void startFile(Session& s, frame::LockedFile& file) {
+    s.currentRecord = PlayerRecord{};
+    fillIdentity(s, s.currentRecord);
+    if (s.debugMode == 1) {
+        showFirstRecord(s, terminal::dateText(s));
+    }
+    writeRecord(file, 1, s.currentRecord);
+    file.close();
+    s.playerRecordNumber = 1;
+    s.playState = newPlayer;
+    terminal::waitSeconds(s, 1);
+}
+
+}  // namespace
+
+Text playerFilePath(const Session& s) {
+    return s.gameDirectory + "SKYHOL.DAT";
+}
+
+void findOrAddPlayer(Session& s) {
+    const Text path = playerFilePath(s);
+    const bool existed = frame::fileExists(s, path);
+    if (existed) {
+        localLine(s, "SKYHOL.DAT FOUND!", 14);
+        s.screen.setColour(15, 0);
+    } else {
+        announceNewFile(s);
+    }
+    // Held from the count to the new record, so nodes take turns.
+    frame::LockedFile file(path);
+    // Another node may have made the file since it was missing.
+    if (existed || file.length() > 0) {
+        findInFile(s, file);
+    } else {
+        startFile(s, file);
+    }
+}
+
+void savePlayerRecord(Session& s) {
+    localLine(s, "PLAYER RECORD : " + numberText(s.playerRecordNumber));
+    if (s.playerRecordNumber < 1) {
+        return;  // no record was found or made at start-up
+    }
+    fillIdentity(s, s.currentRecord);
+    frame::LockedFile file(playerFilePath(s));
+    writeRecord(file, s.playerRecordNumber, s.currentRecord);
+    file.close();
+}
+
+}  // namespace sky::players

@@ -1,0 +1,37 @@
+// SKYHOL.DAT, the door's memory of its callers: found or added at start-up,
+// which tells whether the caller has been here today, and saved at exit
+// with today's date. Everything shown goes to the sysop's screen only.
+#pragma once
+
+#include "frame/session_state.hpp"
+
+namespace sky {
+struct Session;
+}
+
+namespace sky::players {
+
+// What the releases do differently with the player file.
+struct PlayerFileForm {
+    // The speaker sounds once when a caller is added to an existing file.
+    bool bellOnNewPlayer = false;
+};
+
+// What playState says of the caller.
+inline constexpr std::int16_t notPlayedToday = 0;
+inline constexpr std::int16_t playedToday = 1;
+inline constexpr std::int16_t newPlayer = 2;
+
+// The file holds no more records than a 16-bit number can count.
+inline constexpr std::int16_t mostRecords = 32767;
+
+Text playerFilePath(const Session& s);
+
+// Leaves the current record, playerRecordNumber, playState and the daily
+// flags set. A file with no room for a new caller goes to the error trap.
+void findOrAddPlayer(Session& s);
+
+// Writes the current record back with the caller's identity and today's date.
+void savePlayerRecord(Session& s);
+
+}  // namespace sky::players

@@ -4,6 +4,13 @@
 
 namespace sky::terminal {
 
+namespace {
+
+// A caller who never stops sending must not hold a discard forever.
+constexpr std::size_t flushLimit = std::size_t{1} << 20;
+
+}  // namespace
+
 void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
                          std::int16_t parity, std::int32_t speed, std::int16_t handshake,
                          std::int16_t fossil) {
@@ -20,11 +27,16 @@ void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& ir
     settings.speed = speed;
     settings.handshake = handshake;
     settings.fossil = fossil != 0;
+    // Null when the port cannot be opened; nothing is reported, as the door
+    // never tests the result.
     line_ = opener.open(settings);
     // A local logon has no line, whatever the platform handed back.
     if (port == 0) {
         line_.reset();
     }
+    filter_ = TelnetFilter{};
+    next_.reset();
+    justRead_ = false;
     watchMode_ = 2;
 }
 
@@ -46,7 +58,18 @@ void SerialKit::sendText(std::string_view text) {
         checkCarrier();
         return;  // the rest of the text is dropped
     }
-    line_->send(text);
+    if (filter_.telnetCaller() && text.find('\xff') != std::string_view::npos) {
+        line_->send(filter_.forCaller(text));
+    } else {
+        line_->send(text);
+    }
+}
+
+bool SerialKit::look() {
+    while (!next_ && line_->dataWaiting()) {
+        next_ = filter_.receive(line_->readByte());
+    }
+    return next_.has_value();
 }
 
 std::int16_t SerialKit::dataWaiting() {
@@ -57,16 +80,33 @@ std::int16_t SerialKit::dataWaiting() {
         checkCarrier();
         return 0;
     }
-    return line_->dataWaiting() ? 1 : 0;
+    if (justRead_) {
+        justRead_ = false;
+        return 0;
+    }
+    return look() ? 1 : 0;
 }
 
 std::int16_t SerialKit::readByte() {
-    return line_ ? std::int16_t{line_->readByte()} : std::int16_t{0};
+    if (!line_ || !look()) {
+        return 0;
+    }
+    const std::uint8_t byte = *next_;
+    next_.reset();
+    justRead_ = true;
+    return byte;
 }
 
 void SerialKit::flushInput() {
-    if (line_) {
-        line_->flushInput();
+    next_.reset();
+    justRead_ = false;
+    if (!line_) {
+        return;
+    }
+    // Through the filter, so that a telnet command cut by the discard cannot
+    // turn its tail into keys.
+    for (std::size_t n = 0; n < flushLimit && line_->dataWaiting(); ++n) {
+        filter_.receive(line_->readByte());
     }
 }
 

@@ -1,19 +1,29 @@
 // The caller's line as the door drives it: open, send, look for and read
 // received bytes, discard input, watch the carrier and close. Loss of
 // carrier, once watched for, is raised as CarrierLost.
+//
+// Received bytes come out one at a time, as from a UART at line speed that
+// the door polls faster than bytes arrive: right after a byte is read, the
+// next look finds nothing, once. So a burst that came in between two polls
+// (a paste, a line-mode client, a telnet ENTER) is still taken byte by byte
+// rather than only its last byte counting.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "terminal/devices.hpp"
+#include "terminal/telnet_filter.hpp"
 
 namespace sky::terminal {
 
 class SerialKit {
 public:
     // Port 0 opens nothing: sends are dropped and nothing is ever waiting.
+    // A port that cannot be opened is the same: the visit goes on without
+    // it and ends through its limits, not as a loss of carrier.
     void openComm(LineOpener& opener, std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
                   std::int16_t parity, std::int32_t speed, std::int16_t handshake, std::int16_t fossil);
     // 0: ignore the carrier; 2: its loss raises the carrier-lost event.
@@ -34,8 +44,15 @@ public:
 
 private:
     bool carrierLostNow();
+    // Runs line bytes through the filter until one is for the door.
+    bool look();
 
     std::unique_ptr<Line> line_;
+    TelnetFilter filter_;
+    // The byte a look found, until it is read.
+    std::optional<std::uint8_t> next_;
+    // A byte was just read: the next look reports none.
+    bool justRead_ = false;
     std::int16_t watchMode_ = 2;
     bool eventEnabled_ = false;
 };

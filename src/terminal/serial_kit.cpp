@@ -58,7 +58,13 @@ void SerialKit::sendText(std::string_view text) {
         checkCarrier();
         return;  // the rest of the text is dropped
     }
-    if (filter_.telnetCaller() && text.find('\xff') != std::string_view::npos) {
+    const bool hasFF = text.find('\xff') != std::string_view::npos;
+    if (hasFF && !filter_.telnetCaller()) {
+        // A telnet client announces itself first thing: learn it before the
+        // first 0xFF, keeping any key found on the way for the next read.
+        look();
+    }
+    if (hasFF && filter_.telnetCaller()) {
         line_->send(filter_.forCaller(text));
     } else {
         line_->send(text);

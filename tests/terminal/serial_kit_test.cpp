@@ -4,7 +4,6 @@
 
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
-#include "terminal/input.hpp"
 
 namespace sky::terminal {
 namespace {
@@ -16,14 +15,21 @@ using testing::TestSession;
 using testing::Visit;
 
 TEST(SerialKit, DoublesFFOnceTheCallerHasShownItIsTelnet) {
+    const std::string screen = "\xdb\xff\xfb\x01";  // CP437 0xFF, then bytes that read as WILL ECHO
     TestSession t;
-    t.s.kit.sendText("\xdb\xff\xfb\x01");
-    t.line.arrive(2000, "\xff\xfd\x01\xff\xfb\x03x");
-    readInput(t.s, {.maxKeys = 1});
-    EXPECT_EQ(t.s.inputText, "x");
-    t.s.kit.sendText("\xdb\xff\xfb\x01");
-    t.s.kit.sendText("plain");
-    EXPECT_EQ(t.line.sent(), "\xdb\xff\xfb\x01\x1b[1;37;40m\xdb\xff\xff\xfb\x01plain");
+    t.s.kit.sendText(screen);
+    t.line.arrive(1000, "\xff\xfd\x01\xff\xfb\x03");
+    t.clock.advance(1000);
+    t.s.kit.sendText(screen);  // known from its negotiation before any prompt
+    EXPECT_EQ(t.line.sent(), screen + "\xdb\xff\xff\xfb\x01");
+
+    TestSession plain;
+    plain.line.arrive(1000, "q");
+    plain.clock.advance(1000);
+    plain.s.kit.sendText(screen);
+    EXPECT_EQ(plain.line.sent(), screen);
+    ASSERT_EQ(plain.s.kit.dataWaiting(), 1);  // the key met on the way is kept
+    EXPECT_EQ(plain.s.kit.readByte(), 'q');
 }
 
 class RefusingOpener : public LineOpener {

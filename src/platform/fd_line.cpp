@@ -36,7 +36,8 @@ int roundUpMillis(std::int64_t nanoseconds) {
 }
 
 // Bytes written but not yet taken by the other side, where the kernel
-// tells: a terminal's or socket's output queue, a pipe's contents.
+// tells: a terminal's or socket's output queue (TIOCOUTQ is SIOCOUTQ), a
+// pipe's contents.
 int queuedBytes(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -240,10 +241,7 @@ void FdLine::drain() {
         // No events asked: only a hang-up or an error ends the wait early.
         std::array<pollfd, 2> fds = {pollfd{outFd_, 0, 0}, pollfd{events_->shutdownFd(), POLLIN, 0}};
         const int ready = poll(fds.data(), fds.size(), roundUpMillis(wait));
-        if (ready < 0 && errno != EINTR) {
-            return;
-        }
-        if (ready > 0) {
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
             return;
         }
     }

@@ -8,6 +8,8 @@ namespace {
 
 // A caller who never stops sending must not hold a discard forever.
 constexpr std::size_t flushLimit = std::size_t{1} << 20;
+// Bytes taken from the line at a time; the rest waits there.
+constexpr std::size_t burstLimit = 1024;
 
 }  // namespace
 
@@ -35,8 +37,9 @@ void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& ir
         line_.reset();
     }
     filter_ = TelnetFilter{};
-    next_.reset();
+    burst_.clear();
     justRead_ = false;
+    reading_ = false;
     watchMode_ = 2;
 }
 
@@ -59,9 +62,9 @@ void SerialKit::sendText(std::string_view text) {
         return;  // the rest of the text is dropped
     }
     const bool hasFF = text.find('\xff') != std::string_view::npos;
-    if (hasFF && !filter_.telnetCaller()) {
+    if (hasFF && !filter_.telnetCaller() && !reading_) {
         // A telnet client announces itself first thing: learn it before the
-        // first 0xFF, keeping any key found on the way for the next read.
+        // first 0xFF. Keys found on the way wait like any typed ahead.
         look();
     }
     if (hasFF && filter_.telnetCaller()) {
@@ -72,10 +75,14 @@ void SerialKit::sendText(std::string_view text) {
 }
 
 bool SerialKit::look() {
-    while (!next_ && line_->dataWaiting()) {
-        next_ = filter_.receive(line_->readByte());
+    if (burst_.empty()) {
+        while (burst_.size() < burstLimit && line_->dataWaiting()) {
+            if (const auto byte = filter_.receive(line_->readByte())) {
+                burst_.push_back(*byte);
+            }
+        }
     }
-    return next_.has_value();
+    return !burst_.empty();
 }
 
 std::int16_t SerialKit::dataWaiting() {
@@ -97,26 +104,30 @@ std::int16_t SerialKit::readByte() {
     if (!line_ || !look()) {
         return 0;
     }
-    const std::uint8_t byte = *next_;
-    next_.reset();
+    const std::uint8_t byte = burst_.front();
+    burst_.pop_front();
     justRead_ = true;
+    reading_ = true;
     return byte;
 }
 
 void SerialKit::flushInput() {
-    next_.reset();
     justRead_ = false;
+    if (!reading_) {
+        burst_.clear();
+    }
     if (!line_) {
         return;
     }
-    // Through the filter, so that a telnet command cut by the discard cannot
-    // turn its tail into keys.
+    // Through the filter, so that a telnet command half discarded cannot
+    // leave its tail to be read as keys.
     for (std::size_t n = 0; n < flushLimit && line_->dataWaiting(); ++n) {
         filter_.receive(line_->readByte());
     }
 }
 
 void SerialKit::flush() {
+    reading_ = false;  // a wait follows: by its end the whole burst is in
     if (line_) {
         line_->flush();
     }

@@ -6,12 +6,14 @@
 // the door polls faster than bytes arrive: right after a byte is read, the
 // next look finds nothing, once. So a burst that came in between two polls
 // (a paste, a line-mode client, a telnet ENTER) is still taken byte by byte
-// rather than only its last byte counting.
+// rather than only its last byte counting. For the same reason, discarding
+// input right after a read, with no wait in between, spares the rest of the
+// burst being read: at line speed it would not have come in yet.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "terminal/devices.hpp"
@@ -34,6 +36,8 @@ public:
     void sendText(std::string_view text);
     std::int16_t dataWaiting();
     std::int16_t readByte();
+    // Discards every byte received and not read, but the rest of a burst
+    // that is being read (see above).
     void flushInput();
     // Pushes out what sendText buffered; called before every wait.
     void flush();
@@ -44,15 +48,18 @@ public:
 
 private:
     bool carrierLostNow();
-    // Runs line bytes through the filter until one is for the door.
+    // When nothing is left of the burst, takes the next one from the line,
+    // through the filter.
     bool look();
 
     std::unique_ptr<Line> line_;
     TelnetFilter filter_;
-    // The byte a look found, until it is read.
-    std::optional<std::uint8_t> next_;
+    // The burst being handed out, filtered; bounded like a UART's buffer.
+    std::deque<std::uint8_t> burst_;
     // A byte was just read: the next look reports none.
     bool justRead_ = false;
+    // A byte of the burst was read and the door has not waited since.
+    bool reading_ = false;
     std::int16_t watchMode_ = 2;
     bool eventEnabled_ = false;
 };

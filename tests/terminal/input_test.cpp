@@ -7,6 +7,7 @@
 
 #include "doubles/visit.hpp"
 #include "terminal/endings.hpp"
+#include "terminal/events.hpp"
 
 namespace sky::terminal {
 namespace {
@@ -80,6 +81,23 @@ TEST(ReadInput, EveryByteOfABurstCounts) {
         EXPECT_EQ(t.s.inputText, c.answer) << c.name;
         EXPECT_LE(t.clock.elapsed(), 3000) << c.name;  // the poll that found the burst took it all
     }
+}
+
+// At line speed the rest of a burst is still on its way when the next prompt
+// drops what was typed ahead; after a wait it is all in, and dropped.
+TEST(ReadInput, TheRestOfABurstAnswersTheNextPromptsButNotAfterAWait) {
+    TestSession t;
+    t.line.arrive(2000, "ab\rcd");
+    std::vector<std::string> answers;
+    for (int i = 0; i < 3; ++i) {
+        readInput(t.s, {.maxKeys = 1});
+        answers.push_back(t.s.inputText);
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"a", "b", ""}));  // ENTER ends the third
+    waitSeconds(t.s, 1);
+    t.line.arrive(5000, "k");
+    readInput(t.s, {.maxKeys = 1});
+    EXPECT_EQ(t.s.inputText, "k");
 }
 
 TEST(ReadInput, TheSecondHalfOfAnEnterComingLateIsNoKey) {

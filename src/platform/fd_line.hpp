@@ -16,8 +16,9 @@ namespace sky::platform {
 
 // How long the line waits for a caller who reads nothing.
 struct LinePatience {
-    // A flush that moves no byte for this long drops the carrier: the
-    // longest idle limit, so a stalled caller cannot outlast the limits.
+    // A flush that moves no byte for this long drops the carrier, so a
+    // caller who stops reading cannot hold the node past its limits; as
+    // long as the idle limit of the pause and the MORE prompt.
     std::chrono::milliseconds stalledSend = std::chrono::minutes(2);
     // At close, the longest wait for the caller to take what the kernel
     // still holds for him.

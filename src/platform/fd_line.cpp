@@ -1,11 +1,15 @@
 #include "platform/fd_line.hpp"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 
 namespace sky::platform {
 
@@ -18,6 +22,42 @@ constexpr std::size_t readLimit = std::size_t{64} * 1024;
 constexpr std::size_t sendChunk = 4096;
 // A sender that never stops must not hold flushInput() forever.
 constexpr int flushInputReads = 64;
+
+// Between two looks at what the kernel still holds for the caller.
+constexpr std::int64_t drainStep = 10'000'000;  // nanoseconds
+
+std::int64_t nanos(std::chrono::milliseconds duration) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+}
+
+int roundUpMillis(std::int64_t nanoseconds) {
+    const std::int64_t millis = (nanoseconds + 999'999) / 1'000'000;
+    return static_cast<int>(std::clamp<std::int64_t>(millis, 0, INT_MAX));
+}
+
+// Bytes written but not yet taken by the other side, where the kernel
+// tells: a terminal's or socket's output queue (TIOCOUTQ is SIOCOUTQ), a
+// pipe's contents.
+int queuedBytes(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return 0;
+    }
+    int queued = 0;
+    if (S_ISFIFO(st.st_mode)) {
+        return ioctl(fd, FIONREAD, &queued) == 0 ? queued : 0;
+    }
+    if (S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode)) {
+        return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+    }
+    return 0;
+}
+
+bool isPseudoTerminal(int fd) {
+    struct stat st {};
+    // Unix 98 pseudo-terminal slaves have the majors 136 to 143.
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
 
 short pollNow(int fd, short events) {
     pollfd p{fd, events, 0};
@@ -148,11 +188,17 @@ void FdLine::send(std::string_view bytes) {
 }
 
 void FdLine::flush() {
+    std::int64_t lastProgress = events_->now();
     while (outHead_ < out_.size() && !lost_ && !closed_) {
+        const std::int64_t patienceLeft = nanos(patience_.stalledSend) - (events_->now() - lastProgress);
+        if (patienceLeft <= 0) {
+            lose();  // a caller who takes nothing is as good as gone
+            break;
+        }
         // Once shutting down, write only what goes without waiting.
         const bool ending = events_->closing();
         std::array<pollfd, 2> fds = {pollfd{outFd_, POLLOUT, 0}, pollfd{events_->shutdownFd(), POLLIN, 0}};
-        const int ready = poll(fds.data(), fds.size(), ending ? 0 : -1);
+        const int ready = poll(fds.data(), fds.size(), ending ? 0 : roundUpMillis(patienceLeft));
         if (ready < 0 && errno != EINTR) {
             lose();
             break;
@@ -167,6 +213,9 @@ void FdLine::flush() {
         const ssize_t n = write(outFd_, out_.data() + outHead_, chunk);
         if (n > 0) {
             outHead_ += static_cast<std::size_t>(n);
+            lastProgress = events_->now();
+            lastWrite_ = lastProgress;
+            wrote_ = true;
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             lose();
         }
@@ -175,13 +224,39 @@ void FdLine::flush() {
     outHead_ = 0;
 }
 
+void FdLine::drain() {
+    const std::int64_t start = events_->now();
+    const bool pty = isPseudoTerminal(outFd_);
+    for (;;) {
+        const std::int64_t now = events_->now();
+        std::int64_t wait = 0;
+        if (queuedBytes(outFd_) > 0) {
+            wait = std::min(nanos(patience_.drain) - (now - start), drainStep);
+        } else if (pty && wrote_) {
+            wait = nanos(patience_.ptyHold) - (now - lastWrite_);
+        }
+        if (wait <= 0 || events_->closing()) {
+            return;
+        }
+        // No events asked: only a hang-up or an error ends the wait early.
+        std::array<pollfd, 2> fds = {pollfd{outFd_, 0, 0}, pollfd{events_->shutdownFd(), POLLIN, 0}};
+        const int ready = poll(fds.data(), fds.size(), roundUpMillis(wait));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) {
+            return;
+        }
+    }
+}
+
 void FdLine::close() {
     if (closed_) {
         return;
     }
-    closed_ = true;
     out_.clear();
     outHead_ = 0;
+    if (!lost_ && outFd_ >= 0) {
+        drain();
+    }
+    closed_ = true;
     events_->remove(*this);
     release();
 }

@@ -3,6 +3,7 @@
 // stdio and serial lines add how their descriptors are opened and restored.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,21 @@
 
 namespace sky::platform {
 
+// How long the line waits for a caller who reads nothing.
+struct LinePatience {
+    // A flush that moves no byte for this long drops the carrier, so a
+    // caller who stops reading cannot hold the node past its limits; as
+    // long as the idle limit of the pause and the MORE prompt.
+    std::chrono::milliseconds stalledSend = std::chrono::minutes(2);
+    // At close, the longest wait for the caller to take what the kernel
+    // still holds for him.
+    std::chrono::milliseconds drain = std::chrono::seconds(3);
+    // A pseudo-terminal never says what its other side has not read yet;
+    // its server may hang up the moment the door exits, so the line holds
+    // on this long after its last write (ending early on a hang-up).
+    std::chrono::milliseconds ptyHold = std::chrono::milliseconds(500);
+};
+
 class FdLine : public terminal::Line, private EventSource {
 public:
     ~FdLine() override;
@@ -21,14 +37,19 @@ public:
 
     void send(std::string_view bytes) override;
     // Blocks (in poll) while the descriptor is full; gives up, dropping the
-    // carrier, once the node is shutting down. Unsent bytes are dropped by
+    // carrier, once the node is shutting down or the caller has taken
+    // nothing for the stalled-send patience. Unsent bytes are dropped by
     // close(), so flush first.
     void flush() override;
     bool carrier() override;
     bool dataWaiting() override;
     std::uint8_t readByte() override;
     void flushInput() override;
+    // Waits, within the drain patience, until the caller has what was sent,
+    // then gives the descriptors back.
     void close() override;
+
+    void setPatience(const LinePatience& patience) { patience_ = patience; }
 
 protected:
     // -1 for either descriptor: a line that never had a caller.
@@ -53,6 +74,7 @@ private:
     void take(short revents);
     std::size_t room() const;
     bool readSome();
+    void drain();
 
     int inFd_;
     int outFd_;
@@ -64,6 +86,9 @@ private:
     std::size_t inHead_ = 0;
     std::string out_;
     std::size_t outHead_ = 0;
+    LinePatience patience_;
+    std::int64_t lastWrite_ = 0;
+    bool wrote_ = false;
 };
 
 }  // namespace sky::platform

@@ -31,7 +31,11 @@ std::unique_ptr<terminal::Line> LinuxLineOpener::open(const terminal::LineSettin
         case LineKind::Serial:
             break;
     }
-    return std::make_unique<SerialLine>(serialDevicePath(settings.port), events_);
+    auto serial = std::make_unique<SerialLine>(serialDevicePath(settings.port), events_);
+    if (!serial->opened()) {
+        return nullptr;
+    }
+    return serial;
 }
 
 }  // namespace sky::platform

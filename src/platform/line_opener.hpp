@@ -15,6 +15,7 @@ LineKind lineKindFor(const terminal::LineSettings& settings);
 // COM1..COM4 as /dev/ttyS0..3; empty for any other port.
 std::string serialDevicePath(int port);
 
+// A serial port that does not exist or is no terminal cannot be opened.
 class LinuxLineOpener final : public terminal::LineOpener {
 public:
     explicit LinuxLineOpener(std::shared_ptr<NodeEvents> events) : events_(std::move(events)) {}

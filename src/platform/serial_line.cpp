@@ -38,6 +38,7 @@ SerialLine::SerialLine(int fd, std::shared_ptr<NodeEvents> events) : FdLine(fd, 
     int status = 0;
     // A pseudo-terminal or a three-wire port has no modem lines to ask.
     modemLines_ = ioctl(fd, TIOCMGET, &status) == 0;
+    opened_ = true;
 }
 
 SerialLine::~SerialLine() {

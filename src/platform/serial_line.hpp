@@ -14,11 +14,13 @@ namespace sky::platform {
 class SerialLine final : public FdLine {
 public:
     // A device that cannot be opened, or is no terminal, gives a line
-    // without carrier.
+    // without carrier that was never opened.
     SerialLine(const std::string& path, std::shared_ptr<NodeEvents> events);
     ~SerialLine() override;
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
+
+    bool opened() const { return opened_; }
 
 private:
     SerialLine(int fd, std::shared_ptr<NodeEvents> events);
@@ -28,6 +30,7 @@ private:
 
     SavedTermios saved_;
     bool modemLines_ = false;
+    bool opened_ = false;
 };
 
 }  // namespace sky::platform

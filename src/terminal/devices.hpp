@@ -44,7 +44,8 @@ public:
 class LineOpener {
 public:
     virtual ~LineOpener() = default;
-    // Never fails: a line that cannot be opened reports no carrier.
+    // Null when the port cannot be opened at all; a line that opens reports
+    // its carrier as found.
     virtual std::unique_ptr<Line> open(const LineSettings& settings) = 0;
 };
 

@@ -4,6 +4,15 @@
 
 namespace sky::terminal {
 
+namespace {
+
+// A caller who never stops sending must not hold a discard forever.
+constexpr std::size_t flushLimit = std::size_t{1} << 20;
+// Bytes taken from the line at a time; the rest waits there.
+constexpr std::size_t burstLimit = 1024;
+
+}  // namespace
+
 void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
                          std::int16_t parity, std::int32_t speed, std::int16_t handshake,
                          std::int16_t fossil) {
@@ -20,11 +29,17 @@ void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& ir
     settings.speed = speed;
     settings.handshake = handshake;
     settings.fossil = fossil != 0;
+    // Null when the port cannot be opened; nothing is reported, as the door
+    // never tests the result.
     line_ = opener.open(settings);
     // A local logon has no line, whatever the platform handed back.
     if (port == 0) {
         line_.reset();
     }
+    filter_ = TelnetFilter{};
+    burst_.clear();
+    justRead_ = false;
+    reading_ = false;
     watchMode_ = 2;
 }
 
@@ -46,7 +61,28 @@ void SerialKit::sendText(std::string_view text) {
         checkCarrier();
         return;  // the rest of the text is dropped
     }
-    line_->send(text);
+    const bool hasFF = text.find('\xff') != std::string_view::npos;
+    if (hasFF && !filter_.telnetCaller() && !reading_) {
+        // A telnet client announces itself first thing: learn it before the
+        // first 0xFF. Keys found on the way wait like any typed ahead.
+        look();
+    }
+    if (hasFF && filter_.telnetCaller()) {
+        line_->send(filter_.forCaller(text));
+    } else {
+        line_->send(text);
+    }
+}
+
+bool SerialKit::look() {
+    if (burst_.empty()) {
+        while (burst_.size() < burstLimit && line_->dataWaiting()) {
+            if (const auto byte = filter_.receive(line_->readByte())) {
+                burst_.push_back(*byte);
+            }
+        }
+    }
+    return !burst_.empty();
 }
 
 std::int16_t SerialKit::dataWaiting() {
@@ -57,20 +93,41 @@ std::int16_t SerialKit::dataWaiting() {
         checkCarrier();
         return 0;
     }
-    return line_->dataWaiting() ? 1 : 0;
+    if (justRead_) {
+        justRead_ = false;
+        return 0;
+    }
+    return look() ? 1 : 0;
 }
 
 std::int16_t SerialKit::readByte() {
-    return line_ ? std::int16_t{line_->readByte()} : std::int16_t{0};
+    if (!line_ || !look()) {
+        return 0;
+    }
+    const std::uint8_t byte = burst_.front();
+    burst_.pop_front();
+    justRead_ = true;
+    reading_ = true;
+    return byte;
 }
 
 void SerialKit::flushInput() {
-    if (line_) {
-        line_->flushInput();
+    justRead_ = false;
+    if (!reading_) {
+        burst_.clear();
+    }
+    if (!line_) {
+        return;
+    }
+    // Through the filter, so that a telnet command half discarded cannot
+    // leave its tail to be read as keys.
+    for (std::size_t n = 0; n < flushLimit && line_->dataWaiting(); ++n) {
+        filter_.receive(line_->readByte());
     }
 }
 
 void SerialKit::flush() {
+    reading_ = false;  // a wait follows: by its end the whole burst is in
     if (line_) {
         line_->flush();
     }

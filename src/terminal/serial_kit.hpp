@@ -1,19 +1,31 @@
 // The caller's line as the door drives it: open, send, look for and read
 // received bytes, discard input, watch the carrier and close. Loss of
 // carrier, once watched for, is raised as CarrierLost.
+//
+// Received bytes come out one at a time, as from a UART at line speed that
+// the door polls faster than bytes arrive: right after a byte is read, the
+// next look finds nothing, once. So a burst that came in between two polls
+// (a paste, a line-mode client, a telnet ENTER) is still taken byte by byte
+// rather than only its last byte counting. For the same reason, discarding
+// input right after a read, with no wait in between, spares the rest of the
+// burst being read: at line speed it would not have come in yet.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 
 #include "terminal/devices.hpp"
+#include "terminal/telnet_filter.hpp"
 
 namespace sky::terminal {
 
 class SerialKit {
 public:
     // Port 0 opens nothing: sends are dropped and nothing is ever waiting.
+    // A port that cannot be opened is the same: the visit goes on without
+    // it and ends through its limits, not as a loss of carrier.
     void openComm(LineOpener& opener, std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
                   std::int16_t parity, std::int32_t speed, std::int16_t handshake, std::int16_t fossil);
     // 0: ignore the carrier; 2: its loss raises the carrier-lost event.
@@ -24,6 +36,8 @@ public:
     void sendText(std::string_view text);
     std::int16_t dataWaiting();
     std::int16_t readByte();
+    // Discards every byte received and not read, but the rest of a burst
+    // that is being read (see above).
     void flushInput();
     // Pushes out what sendText buffered; called before every wait.
     void flush();
@@ -34,8 +48,18 @@ public:
 
 private:
     bool carrierLostNow();
+    // When nothing is left of the burst, takes the next one from the line,
+    // through the filter.
+    bool look();
 
     std::unique_ptr<Line> line_;
+    TelnetFilter filter_;
+    // The burst being handed out, filtered; bounded like a UART's buffer.
+    std::deque<std::uint8_t> burst_;
+    // A byte was just read: the next look reports none.
+    bool justRead_ = false;
+    // A byte of the burst was read and the door has not waited since.
+    bool reading_ = false;
     std::int16_t watchMode_ = 2;
     bool eventEnabled_ = false;
 };

@@ -45,8 +45,7 @@ TEST(LineOpener, LocalLogonGetsALineThatIsAlwaysThereAndSilent) {
     EXPECT_TRUE(local->carrier());
     EXPECT_FALSE(local->dataWaiting());
 
-    auto nowhere = opener.open(settings(9, false));
-    EXPECT_FALSE(nowhere->carrier());
+    EXPECT_EQ(opener.open(settings(9, false)), nullptr);
 }
 
 }  // namespace

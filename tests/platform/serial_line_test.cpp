@@ -88,6 +88,7 @@ TEST(SerialLine, DeviceThatCannotBeUsedHasNoCarrier) {
     auto events = std::make_shared<NodeEvents>();
     for (const char* path : {"/nonexistent/ttyS9", "", "/dev/null"}) {
         SerialLine line(path, events);
+        EXPECT_FALSE(line.opened()) << path;
         EXPECT_FALSE(line.carrier()) << path;
         EXPECT_FALSE(line.dataWaiting()) << path;
         line.send("lost");

@@ -10,6 +10,8 @@
 #include "descriptors.hpp"
 #include "platform/node_events.hpp"
 #include "platform/shutdown_signals.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/serial_kit.hpp"
 #include "termios_compare.hpp"
 
 namespace sky::platform {
@@ -126,6 +128,36 @@ TEST_F(StdioLineTest, ShutdownSignalEndsAFlushBlockedOnAStalledCaller) {
     bbs.join();
     EXPECT_TRUE(events->closing());
     EXPECT_FALSE(line.carrier());
+}
+
+TEST_F(StdioLineTest, ACallerWhoTakesNothingEndsTheVisitAsACarrierLoss) {
+    // The kit over the line, as the door drives it, with the two minutes cut short.
+    class HandOver : public terminal::LineOpener {
+    public:
+        explicit HandOver(std::unique_ptr<StdioLine> line) : line_(std::move(line)) {}
+        std::unique_ptr<terminal::Line> open(const terminal::LineSettings&) override {
+            return std::move(line_);
+        }
+
+    private:
+        std::unique_ptr<StdioLine> line_;
+    };
+    auto line = std::make_unique<StdioLine>(in.readEnd.get(), out.writeEnd.get(), events);
+    line->setPatience({.stalledSend = 50ms});
+    HandOver opener(std::move(line));
+    terminal::SerialKit kit;
+    std::int16_t irq = 0;
+    kit.openComm(opener, 1, irq, 0, 0, 0, 3, 1);
+    kit.enableCarrierEvent(true);
+    const std::string screen = pattern(420'000);  // nobody reads: the pipe fills up
+    EXPECT_THROW(
+        {
+            kit.sendText(screen);
+            kit.flush();
+            kit.checkCarrier();
+        },
+        terminal::CarrierLost);
+    kit.closeComm();
 }
 
 TEST_F(StdioLineTest, SleepEndsWhenTheCallerSendsAndTheByteIsThereAtOnce) {

@@ -7,11 +7,13 @@
 
 #include "doubles/visit.hpp"
 #include "terminal/endings.hpp"
+#include "terminal/events.hpp"
 
 namespace sky::terminal {
 namespace {
 
 using testing::TestSession;
+using namespace std::string_literals;
 
 const std::string esc = "\x1b";
 
@@ -51,11 +53,61 @@ TEST(ReadInput, KeysAndTheirEndings) {
     }
 }
 
-TEST(ReadInput, OnlyTheLastOfBytesArrivingTogetherCounts) {
+// A paste, a line-mode client or a telnet ENTER brings many bytes between two
+// polls: each one is a key, without a wait between them.
+TEST(ReadInput, EveryByteOfABurstCounts) {
+    const struct {
+        const char* name;
+        std::int16_t maxKeys;
+        std::string burst;
+        std::string answer;
+    } cases[] = {
+        {"the first byte ends a one-key read", 1, "xyz", "x"},
+        {"a line and CR", 0, "abc\r", "abc"},
+        {"a line and CR LF", 0, "abc\r\n", "abc"},
+        {"a line and CR NUL", 0, "abc\r\0"s, "abc"},
+        {"ENTER alone as CR LF", 0, "\r\n", ""},
+        {"telnet commands are no keys", 0,
+         "\xff\xfb\x01"
+         "a\xff\xfa\x18\x00VT100\xff\xf0"
+         "b\r"s,
+         "ab"},
+        {"a telnet command alone is no key press", 1, "\xff\xfd\x03k", "k"},
+    };
+    for (const auto& c : cases) {
+        TestSession t;
+        t.line.arrive(2000, c.burst);
+        readInput(t.s, {.maxKeys = c.maxKeys, .idleMinutes = 1, .colour = 15});
+        EXPECT_EQ(t.s.inputText, c.answer) << c.name;
+        EXPECT_LE(t.clock.elapsed(), 3000) << c.name;  // the poll that found the burst took it all
+    }
+}
+
+// At line speed the rest of a burst is still on its way when the next prompt
+// drops what was typed ahead; after a wait it is all in, and dropped.
+TEST(ReadInput, TheRestOfABurstAnswersTheNextPromptsButNotAfterAWait) {
     TestSession t;
-    t.line.arrive(2000, "xyz");
-    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
-    EXPECT_EQ(t.s.inputText, "z");
+    t.line.arrive(2000, "ab\rcd");
+    std::vector<std::string> answers;
+    for (int i = 0; i < 3; ++i) {
+        readInput(t.s, {.maxKeys = 1});
+        answers.push_back(t.s.inputText);
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"a", "b", ""}));  // ENTER ends the third
+    waitSeconds(t.s, 1);
+    t.line.arrive(5000, "k");
+    readInput(t.s, {.maxKeys = 1});
+    EXPECT_EQ(t.s.inputText, "k");
+}
+
+TEST(ReadInput, TheSecondHalfOfAnEnterComingLateIsNoKey) {
+    TestSession t;
+    t.line.arrive(2000, "abc\r");
+    t.line.answer("(Y/N) ", "\ny");  // the LF of CR LF came in a later packet
+    readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15});
+    EXPECT_EQ(t.s.inputText, "abc");
+    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(Y/N) ", .colour = 10});
+    EXPECT_EQ(t.s.inputText, "y");
 }
 
 TEST(ReadInput, BytesWaitingBeforeThePromptAreDiscarded) {

@@ -133,7 +133,6 @@ void lockWholeFile(int fd) {
     }
 }
 
-
 void writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());

@@ -86,8 +86,14 @@ void openLine(Session& s) {
                        "," + numberItem(s.fossil);
     localLine(s, "OPENING COMPORT " + items);
     terminal::waitSeconds(s, 1);
-    s.kit.openComm(s.dev.lines, s.comPort, s.irq, 0, 0, 0, 3, s.fossil);
-    s.kit.setCarrierWatch(0);
+    s.kit.openComm(s.dev.lines, {.port = s.comPort,
+                                 .irq = s.irq,
+                                 .dataBits = 0,
+                                 .parity = 0,
+                                 .speed = 0,
+                                 .handshake = 3,
+                                 .fossil = s.fossil == 1});
+    s.kit.setCarrierWatch(terminal::CarrierWatch::Off);
     s.kit.enableCarrierEvent(true);
 }
 

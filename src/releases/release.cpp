@@ -10,11 +10,11 @@ namespace sky::releases {
 namespace {
 
 using frame::EntryLine;
-using terminal::coded;
 using players::amount;
 using players::command;
 using players::Delivery;
 using players::text;
+using terminal::coded;
 using terminal::line;
 using terminal::piece;
 

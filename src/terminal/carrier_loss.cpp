@@ -11,7 +11,7 @@ namespace sky::terminal {
 
 void armCarrierWatch(Session& s) {
     if (s.comPort != 0) {
-        s.kit.setCarrierWatch(2);
+        s.kit.setCarrierWatch(CarrierWatch::RaiseEvent);
     }
 }
 

@@ -13,22 +13,13 @@ constexpr std::size_t burstLimit = 1024;
 
 }  // namespace
 
-void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                         std::int16_t parity, std::int32_t speed, std::int16_t handshake,
-                         std::int16_t fossil) {
+void SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
     closeComm();
-    LineSettings settings;
-    settings.port = port;
-    // An irq of 0 means the port's usual line; the caller's value is left alone.
-    settings.irq = irq;
-    if (irq == 0 && port >= 1 && port <= 4) {
+    LineSettings settings = asked;
+    const std::int16_t port = settings.port;
+    if (settings.irq == 0 && port >= 1 && port <= 4) {
         settings.irq = (port % 2 == 1) ? 4 : 3;
     }
-    settings.dataBits = dataBits;
-    settings.parity = parity;
-    settings.speed = speed;
-    settings.handshake = handshake;
-    settings.fossil = fossil != 0;
     // Null when the port cannot be opened; nothing is reported, as the door
     // never tests the result.
     line_ = opener.open(settings);
@@ -40,11 +31,11 @@ void SerialKit::openComm(LineOpener& opener, std::int16_t port, std::int16_t& ir
     burst_.clear();
     justRead_ = false;
     reading_ = false;
-    watchMode_ = 2;
+    watchMode_ = CarrierWatch::RaiseEvent;
 }
 
 bool SerialKit::carrierLostNow() {
-    return line_ && watchMode_ == 2 && !line_->carrier();
+    return line_ && watchMode_ == CarrierWatch::RaiseEvent && !line_->carrier();
 }
 
 void SerialKit::checkCarrier() {

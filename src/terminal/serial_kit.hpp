@@ -21,15 +21,17 @@
 
 namespace sky::terminal {
 
+// What a loss of carrier does: nothing, or raise the carrier-lost event.
+enum class CarrierWatch : std::uint8_t { Off = 0, RaiseEvent = 2 };
+
 class SerialKit {
 public:
     // Port 0 opens nothing: sends are dropped and nothing is ever waiting.
     // A port that cannot be opened is the same: the visit goes on without
     // it and ends through its limits, not as a loss of carrier.
-    void openComm(LineOpener& opener, std::int16_t port, std::int16_t& irq, std::int16_t dataBits,
-                  std::int16_t parity, std::int32_t speed, std::int16_t handshake, std::int16_t fossil);
-    // 0: ignore the carrier; 2: its loss raises the carrier-lost event.
-    void setCarrierWatch(std::int16_t mode) { watchMode_ = mode; }
+    // An irq of 0 asks for the port's usual line.
+    void openComm(LineOpener& opener, const LineSettings& settings);
+    void setCarrierWatch(CarrierWatch mode) { watchMode_ = mode; }
     // Whether the carrier-lost event may be raised at all.
     void enableCarrierEvent(bool enabled) { eventEnabled_ = enabled; }
 
@@ -60,7 +62,7 @@ private:
     bool justRead_ = false;
     // A byte of the burst was read and the door has not waited since.
     bool reading_ = false;
-    std::int16_t watchMode_ = 2;
+    CarrierWatch watchMode_ = CarrierWatch::RaiseEvent;
     bool eventEnabled_ = false;
 };
 

@@ -83,9 +83,9 @@ void asRunningVisit(Session& s, terminal::LineOpener& opener) {
     s.sysopKeysArmed = true;
     s.comPort = 1;
     std::int16_t irq = 4;
-    s.kit.openComm(opener, 1, irq, 0, 0, 0, 3, 0);
+    s.kit.openComm(opener, {.port = 1, .irq = irq, .handshake = 3});
     s.kit.enableCarrierEvent(true);
-    s.kit.setCarrierWatch(2);
+    s.kit.setCarrierWatch(terminal::CarrierWatch::RaiseEvent);
     s.sessionEnd = 10 * 3600 + 29 * 60;
 }
 

@@ -147,7 +147,7 @@ TEST_F(StdioLineTest, ACallerWhoTakesNothingEndsTheVisitAsACarrierLoss) {
     HandOver opener(std::move(line));
     terminal::SerialKit kit;
     std::int16_t irq = 0;
-    kit.openComm(opener, 1, irq, 0, 0, 0, 3, 1);
+    kit.openComm(opener, {.port = 1, .irq = irq, .handshake = 3, .fossil = true});
     kit.enableCarrierEvent(true);
     const std::string screen = pattern(420'000);  // nobody reads: the pipe fills up
     EXPECT_THROW(

@@ -107,7 +107,7 @@ TEST(PrintColour, LocalLogonShowsTheSameLocallyAndSendsNothing) {
     testing::Visit v;
     Session s(releases::release057(), v.devices());
     std::int16_t irq = 0;
-    s.kit.openComm(v.opener, 0, irq, 0, 0, 0, 3, 0);
+    s.kit.openComm(v.opener, {.port = 0, .irq = irq, .handshake = 3});
     printColour(s, {.text = "hello", .colour = 12, .lineEnd = true});
     printCoded(s, "`@there");
     EXPECT_EQ(v.line.sent(), "");

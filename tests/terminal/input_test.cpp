@@ -221,7 +221,7 @@ TEST(TimeLimit, CarriesOverMidnight) {
     s.bell = "\a";
     v.line.arrive(300'000, "x");
     std::int16_t irq = 0;
-    s.kit.openComm(v.opener, 1, irq, 0, 0, 0, 3, 0);
+    s.kit.openComm(v.opener, {.port = 1, .irq = irq, .handshake = 3});
     readInput(s, {.maxKeys = 1, .idleMinutes = 10, .colour = 15});
     EXPECT_EQ(s.inputText, "x");
     EXPECT_EQ(s.timeLeftText, " 5");

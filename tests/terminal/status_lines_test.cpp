@@ -165,7 +165,7 @@ TEST(CarrierWatch, LossEndsAPromptAndTheNodeShuttingDownToo) {
 
 TEST(CarrierWatch, OffMeansTheLineGoingDeadIsIgnored) {
     TestSession t;
-    t.s.kit.setCarrierWatch(0);
+    t.s.kit.setCarrierWatch(CarrierWatch::Off);
     t.line.dropCarrierAt(1000);
     t.console.pressByte(5000, 'x');
     readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});

@@ -2,9 +2,12 @@
 // the door's generator, and one run of the door in the chosen release.
 #pragma once
 
+#include <cstdio>
+
 #include "frame/door.hpp"
 #include "frame/random.hpp"
 #include "platform/linux_node.hpp"
+#include "platform/program_information.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "releases/release.hpp"
 
@@ -14,6 +17,11 @@ inline int doorMain(const releases::Release& release, int argc, char** argv) {
     // Before anything else, and never undone: a BBS that ends the node at any
     // moment still gets status 0.
     platform::installSignalHandlers();
+    // Answered before the node exists, so that asking touches nothing.
+    if (const auto answer = platform::programInformation(release.identity, argc, argv)) {
+        const bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();
+        return written && std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const std::string tail = platform::LinuxNode::commandTail(argc, argv);
     platform::LinuxNode node(tail);
     frame::SeededRandom random;

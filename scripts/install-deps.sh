@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 packages+=(clang) # the second compiler scripts/test.sh builds with
 packages+=(inetutils-telnetd telnet socat) # the telnet end-to-end test
+packages+=(dpkg-dev file lintian) # the Debian package: build flags, Depends, checks
 
 if ! command -v dpkg >/dev/null; then
     echo "install-deps.sh: not a Debian system; install these or their equivalents yourself:" >&2

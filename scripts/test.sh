@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test in each
 # configuration: as built for sysops, as a Release build, under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang. A broken
+# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang; then
+# checks the Debian package as one test more (scripts/package-check.sh). A broken
 # configuration does not stop the others; the last line sums up all of them
 # as "N passed, N failed", and the exit status is non-zero if anything failed.
 # JOBS=<n> limits the parallel jobs (default: every core).
@@ -50,6 +51,14 @@ check relwithdebinfo build-relwithdebinfo -DCMAKE_BUILD_TYPE=RelWithDebInfo
 check release build-release -DCMAKE_BUILD_TYPE=Release
 check sanitize build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSKY_SANITIZE=ON
 check clang build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+
+echo "== package (dist/)"
+if JOBS=$jobs scripts/package-check.sh; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+    broken+=("package: the package check failed")
+fi
 
 echo
 for problem in "${broken[@]}"; do

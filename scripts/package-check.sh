@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the Debian package and holds it to lintian (an error fails). As root
+# in CI it then installs the package with dpkg, plays one visit with the
+# installed skyhol57 in a copy of the installed demo node, the caller on
+# pipes, and removes the package again. Elsewhere that part is skipped: it
+# would change the machine's installed packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+deb=$(scripts/package.sh | tail -n 1)
+echo "package check: built $deb"
+scratch=$(mktemp -d)
+door=
+installed=false
+finish() {
+    if [ -n "$door" ]; then
+        kill "$door" 2>/dev/null || true
+    fi
+    if $installed; then
+        dpkg -r skyhollow >/dev/null 2>&1 || echo "package check: dpkg -r skyhollow failed"
+    fi
+    rm -rf "$scratch"
+}
+trap finish EXIT
+
+lintian_status=0
+lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$scratch/lintian" || true
+if [ "$lintian_status" -ne 0 ]; then
+    echo "package check: lintian reports errors"
+    exit 1
+fi
+
+if [ "${CI:-}" != true ] || [ "$EUID" -ne 0 ]; then
+    echo "package check: not installing it outside CI as root; lintian passed"
+    exit 0
+fi
+if dpkg -s skyhollow >/dev/null 2>&1; then
+    echo "package check: skyhollow is installed already; leaving it as it is"
+    exit 0
+fi
+
+installed=true
+dpkg -i "$deb" >/dev/null
+
+program=/usr/games/skyhol57
+demo=/usr/share/skyhollow/demo/node
+"$program" --version | head -n 1
+node=$scratch/node
+mkdir "$node"
+cp -R "$demo/." "$node/"
+# The caller on standard input and output: a COM port, and FOSSIL.
+awk 'BEGIN { ORS = "\r\n" } { sub(/\r$/, "") } NR == 9 { $0 = "1" } NR == 12 { $0 = "FOSSIL" } { print }' \
+    "$demo/INFO.1" >"$node/INFO.1"
+mkfifo "$node/keys"
+# No controlling terminal, as a BBS starts a door: no sysop's view.
+(cd "$node" && exec setsid "$program" 1 <keys >screen) &
+door=$!
+exec 3>"$node/keys"
+
+# await <text>: until the caller's screen holds it, for at most 20 seconds.
+await() {
+    for _ in $(seq 200); do
+        grep -qaF -- "$1" "$node/screen" && return 0
+        kill -0 "$door" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "package check: the caller never saw \"$1\"; he saw:"
+    cat -v "$node/screen"
+    exit 1
+}
+await " MORE "
+printf ' ' >&3
+await "(I,J,V,S,R) "
+printf 'R' >&3
+await "Y'ALL COME BACK SOON NOW!......"
+exec 3>&-
+for _ in $(seq 200); do
+    kill -0 "$door" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$door" 2>/dev/null; then
+    echo "package check: the door did not end after the farewell"
+    exit 1
+fi
+status=0
+wait "$door" || status=$?
+door=
+if [ "$status" -ne 0 ]; then
+    echo "package check: the door ended with status $status"
+    exit 1
+fi
+grep -qa "exited SKYHOLLOW IGM" "$node/NODE1.LOG"
+echo "package check: one visit played with the installed $program"

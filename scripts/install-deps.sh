@@ -19,7 +19,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then
+# EUID is the shell's own word; an id(1) on PATH may not be the real one.
+if [ "$EUID" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
         echo "install-deps.sh: missing packages: ${missing[*]}" >&2
         echo "This is not root and there is no sudo. Install them as root, then run this again:" >&2

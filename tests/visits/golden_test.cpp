@@ -25,20 +25,29 @@ const Program programs[] = {
     {"skyhol53", releases::release053},
 };
 
+// The fraction that draws the `wanted`-th of `count` outcomes.
+float pick(int wanted, int count) {
+    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
+}
+
 struct Script {
     const char* name;
-    bool sysop;
-    std::function<void(testing::ScriptedLine&)> caller;
+    std::function<void(Node&, testing::DropFile&)> setUp;
 };
 
+const std::string pause = "\xDB\xB2\xB1\xB0";
+
 const Script scripts[] = {
-    {"menu-return", false,
-     [](testing::ScriptedLine& line) {
-         line.answer(" MORE ", "\r");
-         line.answer("(I,J", "R");
+    {"menu-return",
+     [](Node& node, testing::DropFile&) {
+         node.visit.line.answer(" MORE ", "\r");
+         node.visit.line.answer("(I,J", "R");
      }},
-    {"sysop-menu", true,
-     [](testing::ScriptedLine& line) {
+    {"sysop-menu",
+     [](Node& node, testing::DropFile& drop) {
+         drop.lines[6] = "JANE";
+         drop.lines[7] = "DOE";
+         auto& line = node.visit.line;
          line.answer(" MORE ", "\r");
          line.answer("(I,J", "S");
          line.answer("(1,2,3,4,5) ", "1");
@@ -46,25 +55,37 @@ const Script scripts[] = {
          line.answer("(1,2,3,4,5) ", "5");
          line.answer("(I,J", "R");
      }},
-    {"idle-at-menu", false, [](testing::ScriptedLine& line) { line.answer(" MORE ", "\r"); }},
+    {"idle-at-menu", [](Node& node, testing::DropFile&) { node.visit.line.answer(" MORE ", "\r"); }},
+    // The sack of gold, then the wanted poster with the fairy claimed.
+    {"journey-fairy",
+     [](Node& node, testing::DropFile& drop) {
+         drop.lines[3] = "FAIRY YES";
+         node.visit.random = testing::ScriptedRandom({0.5F, pick(6, 8), 0.5F});
+         auto& line = node.visit.line;
+         line.answer(" MORE ", "\r");
+         line.answer("(I,J", "j");
+         line.answer(pause, "\r");
+         line.answer("(C,R) ", "C");
+         line.answer("[Y/N] ", "Y");
+         line.answer(pause, "\r");
+         line.answer("(C,R) ", "R");
+         line.answer("(I,J", "R");
+     }},
 };
 
-TEST(GoldenVisits, EachProgramSendsItsTranscript) {
+TEST(GoldenVisits, EachProgramSendsItsTranscriptAndMail) {
     for (const Program& program : programs) {
         for (const Script& script : scripts) {
             Node node(program.release());
             testing::DropFile drop;
-            if (script.sysop) {
-                drop.lines[6] = "JANE";
-                drop.lines[7] = "DOE";
-            }
+            script.setUp(node, drop);
             node.writeStandardFiles({}, drop);
             node.dir.write("INTRO1.ANS", "\x1b[2J\x1b[1;33mSKY HOLLOW\r\n");
             node.dir.write("SCREEN1.ANS", "\x1b[1;36mSCREEN ONE\r\n");
-            script.caller(node.visit.line);
             EXPECT_EQ(node.run("1"), 0);
-            EXPECT_TRUE(testing::matchesGolden(std::string(program.name) + "-" + script.name,
-                                               node.visit.line.sent()));
+            const std::string name = std::string(program.name) + "-" + script.name;
+            EXPECT_TRUE(testing::matchesGolden(name, node.visit.line.sent()));
+            EXPECT_TRUE(testing::matchesGolden(name + ".mail", node.dir.read("MAIL" + drop.lines[0] + ".DAT")));
         }
     }
 }

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 packages+=(clang) # the second compiler scripts/test.sh builds with
 packages+=(pkg-config libvterm-dev) # the caller's terminal in the screen tests
+packages+=(zlib1g-dev)              # the PNG pictures and their test
 packages+=("$@")                    # what a script needs beyond these
 
 if ! command -v dpkg >/dev/null; then

@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# console-data brings the PC font; zlib packs the PNG files.
-scripts/install-deps.sh console-data zlib1g-dev
+# console-data brings the PC font.
+scripts/install-deps.sh console-data
 font=${FONT:-/usr/share/consolefonts/default8x16.psf.gz}
 build=build-relwithdebinfo
 scripts/configure.sh "$build" -DSKY_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

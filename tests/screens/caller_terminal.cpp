@@ -29,8 +29,6 @@ constexpr char hexDigit(int value) {
     return "0123456789ABCDEF"[value & 15];
 }
 
-}  // namespace
-
 std::string utf8(char32_t code) {
     std::string out;
     if (code < 0x80) {
@@ -50,6 +48,8 @@ std::string utf8(char32_t code) {
     }
     return out;
 }
+
+}  // namespace
 
 CallerTerminal::CallerTerminal() : vt_(vterm_new(rows, columns)) {
     if (vt_ == nullptr) {
@@ -74,7 +74,9 @@ void CallerTerminal::feed(std::string_view bytes) {
             sequence_ += byte;
             const auto last = static_cast<unsigned char>(byte);
             const bool csi = sequence_.size() >= 2 && sequence_[1] == '[';
-            const bool done = sequence_.size() == 2 ? !csi : (last >= 0x40 && last <= 0x7E);
+            // A sequence that never ends goes through as it is, as garbage.
+            const bool done =
+                sequence_.size() == 2 ? !csi : (last >= 0x40 && last <= 0x7E) || sequence_.size() > 32;
             if (done) {
                 pass(sequence_);
                 // ANSI.SYS homes the cursor on a clear; a VT100 does not.

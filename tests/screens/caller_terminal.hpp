@@ -49,6 +49,4 @@ private:
     std::string sequence_;  // an escape sequence not yet complete
 };
 
-std::string utf8(char32_t code);
-
 }  // namespace sky::testing

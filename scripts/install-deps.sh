@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on a Debian machine, once.
+# Installs what the build and the tests need on a Debian machine, once,
+# and any further packages named on the command line.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 packages+=(clang) # the second compiler scripts/test.sh builds with
 packages+=(inetutils-telnetd telnet socat) # the telnet end-to-end test
 packages+=(dpkg-dev file lintian) # the Debian package: build flags, Depends, checks
+packages+=(pkg-config libvterm-dev) # the caller's terminal in the screen tests
+packages+=(zlib1g-dev)              # the PNG pictures and their test
+packages+=("$@")                    # what a script needs beyond these
 
 if ! command -v dpkg >/dev/null; then
     echo "install-deps.sh: not a Debian system; install these or their equivalents yourself:" >&2

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Draws the pictures in docs/pictures/ from scripted visits of skyhol57: the
+# caller's screen as a terminal emulator (libvterm) shows it, and the sysop's
+# own view with its status lines, in an 8x16 PC console font. Run it after a
+# change to what callers or the sysop see, and commit the pictures with it.
+# FONT=<PSF font> draws with another console font.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# console-data brings the PC font.
+scripts/install-deps.sh console-data
+font=${FONT:-/usr/share/consolefonts/default8x16.psf.gz}
+build=build-relwithdebinfo
+scripts/configure.sh "$build" -DSKY_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target screen_pictures
+mkdir -p docs/pictures
+"$build/bin/screen_pictures" "$font" docs/pictures >/dev/null
+git status --short -- docs/pictures
+ls -l docs/pictures

@@ -62,7 +62,8 @@ exec 3>"$node/keys"
 await() {
     for _ in $(seq 200); do
         grep -qaF -- "$1" "$node/screen" && return 0
-        kill -0 "$door" 2>/dev/null || break
+        # A door that has just ended may have written it on its way out.
+        kill -0 "$door" 2>/dev/null || { grep -qaF -- "$1" "$node/screen" && return 0; break; }
         sleep 0.1
     done
     echo "package check: the caller never saw \"$1\"; he saw:"

@@ -1,6 +1,7 @@
 #include "doubles/golden.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,10 +31,13 @@ std::string readableBytes(std::string_view bytes) {
 }
 
 ::testing::AssertionResult matchesGolden(const std::string& name, std::string_view bytes) {
-    const std::string path = std::string(SKY_GOLDEN_DIR) + "/" + name + ".txt";
-    const std::string actual = readableBytes(bytes);
+    return matchesGoldenFile(std::string(SKY_GOLDEN_DIR) + "/" + name + ".txt", readableBytes(bytes));
+}
+
+::testing::AssertionResult matchesGoldenFile(const std::string& path, const std::string& text) {
     if (const char* update = std::getenv("SKY_UPDATE_GOLDEN"); update != nullptr && *update == '1') {
-        std::ofstream(path, std::ios::binary) << actual;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
         return ::testing::AssertionSuccess();
     }
     std::ifstream in(path, std::ios::binary);
@@ -42,12 +46,12 @@ std::string readableBytes(std::string_view bytes) {
     }
     std::ostringstream stored;
     stored << in.rdbuf();
-    if (stored.str() == actual) {
+    if (stored.str() == text) {
         return ::testing::AssertionSuccess();
     }
     // Point at the first line that differs; git diff shows the rest.
     std::istringstream want(stored.str());
-    std::istringstream got(actual);
+    std::istringstream got(text);
     std::string wantLine;
     std::string gotLine;
     int number = 1;
@@ -56,7 +60,7 @@ std::string readableBytes(std::string_view bytes) {
     }
     return ::testing::AssertionFailure()
            << path << " differs from line " << number << ":\n  stored: " << wantLine
-           << "\n  sent:   " << gotLine << "\n(scripts/golden.sh rewrites the file; review it with git diff)";
+           << "\n  now:    " << gotLine << "\n(scripts/golden.sh rewrites the file; review it with git diff)";
 }
 
 }  // namespace sky::testing

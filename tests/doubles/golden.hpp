@@ -16,4 +16,7 @@ std::string readableBytes(std::string_view bytes);
 
 ::testing::AssertionResult matchesGolden(const std::string& name, std::string_view bytes);
 
+// Holds `text` against the file at `path` (or writes it there, as above).
+::testing::AssertionResult matchesGoldenFile(const std::string& path, const std::string& text);
+
 }  // namespace sky::testing

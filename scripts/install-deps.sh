@@ -4,7 +4,10 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 packages+=(clang) # the second compiler scripts/test.sh builds with
-packages+=(inetutils-telnetd telnet socat) # the telnet end-to-end test
+packages+=(inetutils-telnetd telnet socat) # the telnet and pseudo-terminal callers
+packages+=(util-linux mount) # unshare and mount: the serial caller's private /dev/ttyS0
+packages+=(tmux)             # the sysop's view read back
+packages+=(libfaketime)      # the idle and time limits on a sped-up clock
 
 if ! command -v dpkg >/dev/null; then
     echo "install-deps.sh: not a Debian system; install these or their equivalents yourself:" >&2

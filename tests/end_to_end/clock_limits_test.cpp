@@ -1,8 +1,7 @@
 // The idle and time limits on the real program and its real clocks, both the
 // wall clock and the one its waits use, run twenty times as fast.
-#include <gtest/gtest.h>
-
 #include <glob.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -44,7 +43,8 @@ void expectInOrder(const std::string& output, const std::vector<std::string>& te
 
 TEST(ClockLimits, EachLimitWarnsThenEndsTheVisitInOrder) {
     const std::string library = fakeTimeLibrary();
-    SKY_NEEDS(std::string(library.empty() ? "missing: libfaketime (scripts/install-deps.sh installs every tool)" : ""));
+    SKY_NEEDS(std::string(
+        library.empty() ? "missing: libfaketime (scripts/install-deps.sh installs every tool)" : ""));
     const char* asan = std::getenv("ASAN_OPTIONS");
     const struct {
         const char* name;
@@ -55,7 +55,8 @@ TEST(ClockLimits, EachLimitWarnsThenEndsTheVisitInOrder) {
         {"idle at the main menu",
          "60",
          {},
-         {"(I,J,V,S,R) \r\n", "NO INPUT in  1 minute(s).... RETURNING to LORD\r\n", "Wake up TURDBRAIN!\r\n"}},
+         {"(I,J,V,S,R) \r\n", "NO INPUT in  1 minute(s).... RETURNING to LORD\r\n",
+          "Wake up TURDBRAIN!\r\n"}},
         // The High Chancellor's offer waits three hours: the time limit
         // comes first.
         {"out of time at the High Chancellor's offer",
@@ -70,8 +71,9 @@ TEST(ClockLimits, EachLimitWarnsThenEndsTheVisitInOrder) {
         NodeDirectory dir;
         makeNode(dir.path(), {{4, c.minutesLeft}, {8, "1"}, {11, "FOSSIL"}});
         // The preloaded library comes before the sanitizer's runtime.
-        const std::string sanitizer =
-            std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+        const std::string sanitizer = std::string("ASAN_OPTIONS=") +
+                                      (asan != nullptr ? std::string(asan) + ":" : "") +
+                                      "verify_asan_link_order=0";
         DoorProcess door(SKY_DOOR_PROGRAM, {"1"}, dir.path(),
                          {.environment = {"LD_PRELOAD=" + library, "FAKETIME=+0 x20",
                                           "FAKETIME_DONT_FAKE_MONOTONIC=0", sanitizer}});
@@ -90,7 +92,7 @@ TEST(ClockLimits, EachLimitWarnsThenEndsTheVisitInOrder) {
         told.push_back("Y'ALL COME BACK SOON NOW!......\r\n");
         expectInOrder(door.output(), told);
         EXPECT_NE(dir.read("NODE1.LOG").find(" exited SKYHOLLOW IGM on "), std::string::npos);
-        EXPECT_NE(dir.read("MAIL1.DAT").find("messenger"), std::string::npos);
+        EXPECT_EQ(mailCommands(dir.read("MAIL1.DAT")), MailCommands{});
     }
 }
 

@@ -212,13 +212,13 @@ void makeNode(const std::string& dir, const std::map<int, std::string>& lines) {
     writeFile(dir + "/INFO.1", text);
 }
 
-std::map<char, long> mailCommands(const std::string& mailText) {
+std::optional<MailCommands> mailCommands(const std::string& mailText) {
     const std::string heading = "***** YOU are stopped by a messenger";
     const std::size_t last = mailText.rfind(heading);
-    std::map<char, long> commands;
     if (last == std::string::npos) {
-        return commands;
+        return std::nullopt;
     }
+    MailCommands commands;
     std::istringstream block(mailText.substr(last));
     for (std::string line; std::getline(block, line);) {
         if (!line.empty() && line.back() == '\r') {

@@ -23,14 +23,14 @@ Tools findTools(const std::vector<std::string>& names);
 bool underCi();
 
 // Skips the test, or fails it under CI, when something it needs is absent.
-#define SKY_NEEDS(what)                                                      \
-    do {                                                                     \
-        if (const std::string why_ = (what); !why_.empty()) {                \
-            if (::sky::testing::underCi()) {                                 \
-                FAIL() << why_;                                              \
-            }                                                                \
-            GTEST_SKIP() << why_;                                            \
-        }                                                                    \
+#define SKY_NEEDS(what)                                       \
+    do {                                                      \
+        if (const std::string why_ = (what); !why_.empty()) { \
+            if (::sky::testing::underCi()) {                  \
+                FAIL() << why_;                               \
+            }                                                 \
+            GTEST_SKIP() << why_;                             \
+        }                                                     \
     } while (false)
 
 // One end of a byte stream the test reads and writes, with bounded waits.
@@ -105,8 +105,9 @@ void writeFile(const std::string& path, const std::string& text);
 void makeNode(const std::string& dir, const std::map<int, std::string>& lines);
 
 // The command lines of the last messenger mail in `mailText`: code (the
-// character after the backtick) to amount.
-std::map<char, long> mailCommands(const std::string& mailText);
+// character after the backtick) to amount. Nothing when there is no mail.
+using MailCommands = std::map<char, long>;
+std::optional<MailCommands> mailCommands(const std::string& mailText);
 
 // The integer that follows `label` in `text` after its last occurrence, with
 // colour sequences and blanks skipped.

@@ -21,9 +21,9 @@ using Clock = std::chrono::steady_clock;
 class Tmux {
 public:
     Tmux(std::string program, const std::string& dir) : program_(std::move(program)), dir_(dir) {
-        // The dead pane stays to be read; the door's own screen is the one
-        // read, not one it may switch back from.
-        writeFile(dir + "/tmux.conf", "set -g remain-on-exit on\nset -g alternate-screen off\n");
+        // The door's own screen is the one read, not one it may switch back
+        // from.
+        writeFile(dir + "/tmux.conf", "set -g alternate-screen off\n");
     }
     ~Tmux() {
         if (server_ > 0) {
@@ -34,7 +34,8 @@ public:
     Tmux& operator=(const Tmux&) = delete;
 
     bool start(int rows, const std::string& command) {
-        if (!run({"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", "visit", "-c", dir_, command})) {
+        if (!run({"new-session", "-d", "-x", "80", "-y", std::to_string(rows), "-s", "visit", "-c", dir_,
+                  command})) {
             return false;
         }
         const auto pid = run({"display-message", "-p", "-t", "visit", "#{pid}"});
@@ -112,7 +113,10 @@ TEST(LocalView, TheSysopsScreenHoldsTheWindowAndTheStatusLinesAndTakesHisKeys) {
         NodeDirectory dir;
         makeNode(dir.path(), {{8, "0"}});
         Tmux tmux(tools["tmux"], dir.path());
-        ASSERT_TRUE(tmux.start(rows, std::string("exec '") + SKY_DOOR_PROGRAM + "' 1"));
+        // The shell tells the door's exit status: tmux itself now and then
+        // misses the end of a pane's program. It then waits for the hang-up.
+        ASSERT_TRUE(
+            tmux.start(rows, std::string("'") + SKY_DOOR_PROGRAM + "' 1; echo \"door ended: $?\"; exec cat"));
         ASSERT_TRUE(tmux.waitFor("SKYHOLLOW IGM DOOR  v 0.57\nLast Compiled : 01-19-96\n")) << tmux.text();
         ASSERT_TRUE(tmux.waitFor(" MORE ")) << tmux.text();
         tmux.press("Space");
@@ -125,9 +129,9 @@ TEST(LocalView, TheSysopsScreenHoldsTheWindowAndTheStatusLinesAndTakesHisKeys) {
         EXPECT_EQ(screen[status].rfind(" Baud:(LOCAL)    COM#: 0   SKYHOLLOW IGM DOOR  v 0.57", 0), 0U);
         EXPECT_EQ(screen[status + 1],
                   " User:[SYSOP DEMO**********]   Node#: 1   [F1]=TimeUp  [F2]=TimeDn   [F10]=BBS");
-        const auto menu = std::find_if(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(status), [](const std::string& row) {
-            return row.rfind("OTHER WORLDS (I,J,V,S,R)", 0) == 0;
-        });
+        const auto menu = std::find_if(
+            screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(status),
+            [](const std::string& row) { return row.rfind("OTHER WORLDS (I,J,V,S,R)", 0) == 0; });
         EXPECT_NE(menu, screen.begin() + static_cast<std::ptrdiff_t>(status)) << tmux.text();
 
         // F1 and F2 move the figure by five minutes; the clock may take one
@@ -143,8 +147,9 @@ TEST(LocalView, TheSysopsScreenHoldsTheWindowAndTheStatusLinesAndTakesHisKeys) {
 
         tmux.press("F10");
         EXPECT_TRUE(tmux.waitFor("Y'ALL COME BACK SOON NOW!......")) << tmux.text();
-        EXPECT_TRUE(tmux.waitFor("Pane is dead (status 0,")) << tmux.text();
+        EXPECT_TRUE(tmux.waitFor("door ended: 0")) << tmux.text();
         EXPECT_NE(dir.read("NODE1.LOG").find(" exited SKYHOLLOW IGM on "), std::string::npos);
+        EXPECT_EQ(mailCommands(dir.read("MAIL1.DAT")), MailCommands{});
     }
 }
 

@@ -18,22 +18,25 @@ TEST(PseudoTerminalCaller, PlaysToTheFarewellAndSeesNothingOfTheSysopsView) {
     // socat's own standard input and output are the test's pipes; the door
     // gets a new pseudo-terminal, left as socat opens it (cooked, echoing)
     // for the door to set up itself.
-    DoorProcess door(tools["socat"], {"STDIO", std::string("EXEC:") + SKY_DOOR_PROGRAM + " 1,pty,setsid,ctty"},
-                     dir.path(), {.environment = {"SKYHOL_CONSOLE="}});
+    DoorProcess door(tools["socat"],
+                     {"STDIO", std::string("EXEC:") + SKY_DOOR_PROGRAM + " 1,pty,setsid,ctty"}, dir.path(),
+                     {.environment = {"SKYHOL_CONSOLE="}});
+    // This release's MORE waits for ENTER.
     ASSERT_TRUE(door.waitFor(" MORE ")) << door.output();
-    door.type(" ");
-    ASSERT_TRUE(door.waitFor("(I,J,V,S,R) ")) << door.output();
+    door.type("\r");
+    ASSERT_TRUE(door.waitFor("(I,J,R) ")) << door.output();
     door.type("R");
     ASSERT_TRUE(door.waitFor("Y'ALL COME BACK SOON NOW!......\r\n")) << door.output();
     EXPECT_EQ(door.wait(), 0);
     // Keys are not echoed by the terminal, and no byte of the local view
     // goes to the caller's terminal, though it is the door's controlling one.
-    for (const char* notForTheCaller : {"TimeLeft:", "Last Compiled", " MORE \x1b[0;32;40m>\x1b[1;37;40m ",
-                                        "(I,J,V,S,R) \r\nR"}) {
+    for (const char* notForTheCaller : {"TimeLeft:", "Last Compiled", "(I,J,R) \r\nR"}) {
         EXPECT_EQ(door.output().find(notForTheCaller), std::string::npos) << notForTheCaller;
     }
     EXPECT_NE(readFile(dir.path() + "/NODE1.LOG").find(" exited SKYHOLLOW IGM on "), std::string::npos);
-    EXPECT_NE(readFile(dir.path() + "/MAIL1.DAT").find("`%You REALLY ARE having a BAD DAY!"), std::string::npos);
+    // Nothing won, and this release's ten experience points for every mail.
+    const MailCommands delivered{{'E', 10}};
+    EXPECT_EQ(mailCommands(readFile(dir.path() + "/MAIL1.DAT")), delivered);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
     const Tools tools = findTools({"unshare", "mount", "sh"});
     SKY_NEEDS(tools.missing);
     SKY_NEEDS(std::string(::geteuid() == 0 ? "" : "a private mount namespace needs root"));
-    SKY_NEEDS(std::string(::access("/dev/ttyS0", F_OK) == 0 ? "" : "no /dev/ttyS0 to put the line in place of"));
+    SKY_NEEDS(
+        std::string(::access("/dev/ttyS0", F_OK) == 0 ? "" : "no /dev/ttyS0 to put the line in place of"));
     NodeDirectory dir;
     makeNode(dir.path(), {{8, "1"}, {11, ""}});
     const std::string before = readFile(dir.path() + "/INFO.1");
@@ -32,13 +33,15 @@ TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
 
     // The door's standard input and output are pipes and it has no
     // controlling terminal: nothing there for a local view.
-    DoorProcess door(tools["unshare"],
-                     {"--mount", "--propagation", "private", tools["sh"], "-c",
-                      "\"$0\" --bind \"$1\" /dev/ttyS0 && exec \"$2\" 1", tools["mount"], slave, SKY_DOOR_PROGRAM},
-                     dir.path());
+    DoorProcess door(
+        tools["unshare"],
+        {"--mount", "--propagation", "private", tools["sh"], "-c",
+         "\"$0\" --bind \"$1\" /dev/ttyS0 && exec \"$2\" 1", tools["mount"], slave, SKY_DOOR_PROGRAM},
+        dir.path());
+    // This release's MORE waits for ENTER.
     ASSERT_TRUE(modem.waitFor(" MORE ")) << door.output() << modem.output();
-    modem.type(" ");
-    ASSERT_TRUE(modem.waitFor("(I,J,V,S,R) ")) << modem.output();
+    modem.type("\r");
+    ASSERT_TRUE(modem.waitFor("(I,J,R) ")) << modem.output();
     modem.type("I");
     ASSERT_TRUE(modem.waitFor("(A,Q,L) ")) << modem.output();
     modem.close();

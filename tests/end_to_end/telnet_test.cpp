@@ -33,9 +33,10 @@ struct Telnet : ::testing::Test {
         writeFile(wrapper, "#!/bin/sh\necho $$ > '" + dir.path() + "/door.pid'\ncd '" + dir.path() +
                                "' && exec '" + SKY_DOOR_PROGRAM + "' 1\n");
         ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
-        server.emplace(std::vector<std::string>{tools["socat"], "-d", "-d", "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr",
-                                                "EXEC:" + tools["telnetd"] + " -E " + wrapper},
-                       Child::Through::StandardError);
+        server.emplace(
+            std::vector<std::string>{tools["socat"], "-d", "-d", "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr",
+                                     "EXEC:" + tools["telnetd"] + " -E " + wrapper},
+            Child::Through::StandardError);
         ASSERT_TRUE(server->started());
         ASSERT_TRUE(server->stream.waitFor("listening on AF=2 127.0.0.1:")) << server->stream.output();
         ASSERT_TRUE(server->stream.waitFor("\n", 5s)) << server->stream.output();
@@ -87,7 +88,7 @@ TEST_F(Telnet, InCharacterModeTheOldMansRewardReachesTheMailAsTold) {
     EXPECT_EQ(numberAfter(told, "BONUS POINTS "), 0);
     EXPECT_EQ(numberAfter(told, "GOLD "), 0);
     // A new player's own additions are not told; the talk's reward is.
-    const std::map<char, long> expected{{'S', 10}, {'D', 2}, {',', 2}, {':', 2}, {'E', *earned + *reward}};
+    const MailCommands expected{{'S', 10}, {'D', 2}, {',', 2}, {':', 2}, {'E', *earned + *reward}};
     EXPECT_EQ(mailCommands(readFile(dir.path() + "/MAIL1.DAT")), expected);
 }
 
@@ -105,6 +106,8 @@ TEST_F(Telnet, InLineModeACallerWhoEndsEveryKeyWithEnterStillReachesTheFarewell)
     screen.type("R\r");
     ASSERT_TRUE(screen.waitFor("Y'ALL COME BACK SOON NOW!......")) << screen.output();
     EXPECT_TRUE(caller.ended(30s)) << screen.output();
+    EXPECT_EQ(mailCommands(readFile(dir.path() + "/MAIL1.DAT")), MailCommands{})
+        << "nothing won, nothing told";
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ struct Telnet : ::testing::Test {
     }
 
     void TearDown() override {
-        if (server) {
-            EXPECT_TRUE(server->ended(30s)) << server->stream.output();
+        if (!server) {
+            return;  // skipped, or failed before the server was up
         }
+        EXPECT_TRUE(server->ended(30s)) << server->stream.output();
         EXPECT_NE(readFile(dir.path() + "/NODE1.LOG").find(" exited SKYHOLLOW IGM on "), std::string::npos);
         if (HasFailure()) {
             const pid_t door = static_cast<pid_t>(std::atoi(readFile(dir.path() + "/door.pid").c_str()));

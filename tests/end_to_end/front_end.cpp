@@ -114,7 +114,7 @@ bool Stream::type(const std::string& keys) {
     return fd_ >= 0 && ::write(fd_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
-Child::Child(std::vector<std::string> words, Through through, const std::vector<std::string>& environment) {
+Child::Child(std::vector<std::string> words, Through through) {
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -140,9 +140,6 @@ Child::Child(std::vector<std::string> words, Through through, const std::vector<
         fd = pipe[0];
     }
     if (pid_ == 0) {
-        for (const std::string& entry : environment) {
-            ::putenv(const_cast<char*>(entry.c_str()));
-        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

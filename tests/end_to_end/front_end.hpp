@@ -73,7 +73,7 @@ public:
         StandardError,  // the stream reads its standard error
         Output,         // the stream reads its standard output and error
     };
-    Child(std::vector<std::string> words, Through through, const std::vector<std::string>& environment = {});
+    Child(std::vector<std::string> words, Through through);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

@@ -5,7 +5,10 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 packages+=(clang) # the second compiler scripts/test.sh builds with
-packages+=(inetutils-telnetd telnet socat) # the telnet end-to-end test
+packages+=(inetutils-telnetd telnet socat) # the telnet and pseudo-terminal callers
+packages+=(util-linux mount) # unshare and mount: the serial caller's private /dev/ttyS0
+packages+=(tmux)             # the sysop's view read back
+packages+=(libfaketime)      # the idle and time limits on a sped-up clock
 packages+=(dpkg-dev file lintian) # the Debian package: build flags, Depends, checks
 packages+=(pkg-config libvterm-dev) # the caller's terminal in the screen tests
 packages+=(zlib1g-dev)              # the PNG pictures and their test

@@ -140,10 +140,14 @@ bool DoorProcess::readSome(int timeoutMs) {
 }
 
 bool DoorProcess::waitFor(const std::string& text, std::chrono::seconds patience) {
+    return waitForAfter(0, text, patience);
+}
+
+bool DoorProcess::waitForAfter(std::size_t from, const std::string& text, std::chrono::seconds patience) {
     const auto until = Clock::now() + patience;
-    while (output_.find(text) == std::string::npos) {
+    while (output_.find(text, from) == std::string::npos) {
         if (Clock::now() >= until || !readSome(100)) {
-            return output_.find(text) != std::string::npos;
+            return output_.find(text, from) != std::string::npos;
         }
     }
     return true;

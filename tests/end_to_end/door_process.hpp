@@ -32,6 +32,10 @@ public:
     // Reads the door's output until it holds `text`; false when the door
     // ended or `patience` ran out first.
     bool waitFor(const std::string& text, std::chrono::seconds patience = std::chrono::seconds(20));
+    // The same for `text` beginning at or after byte `from` of the output,
+    // for a prompt shown again.
+    bool waitForAfter(std::size_t from, const std::string& text,
+                      std::chrono::seconds patience = std::chrono::seconds(20));
     void type(const std::string& keys);
     // The caller hangs up: his side of the connection is closed.
     void hangUp();

@@ -1,0 +1,59 @@
+// The caller on COM1: a private mount namespace puts one end of a pseudo-
+// terminal pair where the door opens its first serial port, and the test is
+// the modem at the other end, hanging up in the middle of the visit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "doubles/visit.hpp"
+#include "end_to_end/door_process.hpp"
+#include "end_to_end/front_end.hpp"
+
+namespace sky::testing {
+namespace {
+
+TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
+    const Tools tools = findTools({"unshare", "mount", "sh"});
+    SKY_NEEDS(tools.missing);
+    SKY_NEEDS(std::string(::geteuid() == 0 ? "" : "a private mount namespace needs root"));
+    SKY_NEEDS(
+        std::string(::access("/dev/ttyS0", F_OK) == 0 ? "" : "no /dev/ttyS0 to put the line in place of"));
+    NodeDirectory dir;
+    makeNode(dir.path(), {{8, "1"}, {11, ""}});
+    const std::string before = readFile(dir.path() + "/INFO.1");
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char slave[128] = {};
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    ASSERT_EQ(::ptsname_r(master, slave, sizeof slave), 0);
+    Stream modem(master);
+
+    // The door's standard input and output are pipes and it has no
+    // controlling terminal: nothing there for a local view.
+    DoorProcess door(
+        tools["unshare"],
+        {"--mount", "--propagation", "private", tools["sh"], "-c",
+         "\"$0\" --bind \"$1\" /dev/ttyS0 && exec \"$2\" 1", tools["mount"], slave, SKY_DOOR_PROGRAM},
+        dir.path());
+    // This release's MORE waits for ENTER.
+    ASSERT_TRUE(modem.waitFor(" MORE ")) << door.output() << modem.output();
+    modem.type("\r");
+    ASSERT_TRUE(modem.waitFor("(I,J,R) ")) << modem.output();
+    modem.type("I");
+    ASSERT_TRUE(modem.waitFor("(A,Q,L) ")) << modem.output();
+    modem.close();
+
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_EQ(door.output(), "");
+    const std::string log = readFile(dir.path() + "/NODE1.LOG");
+    EXPECT_NE(log.find("LOSS OF CARRIER...NODE:1 -> User : SYSOP DEMO / "), std::string::npos) << log;
+    EXPECT_EQ(log.find("exited"), std::string::npos) << log;
+    EXPECT_EQ(readFile(dir.path() + "/INFO.1"), before);
+    EXPECT_FALSE(dir.exists("MAIL1.DAT"));
+}
+
+}  // namespace
+}  // namespace sky::testing

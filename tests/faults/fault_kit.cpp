@@ -126,32 +126,43 @@ const std::vector<Program>& programs() {
     return all;
 }
 
-ScratchDirectory::ScratchDirectory() {
+namespace {
+
+std::string freshDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "skyhol-faults-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
-    path_ = pattern;
+    return pattern;
 }
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() : Folder(freshDirectory()) {}
 
 ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path(), ignored);
 }
 
-void ScratchDirectory::write(const std::string& name, const std::string& contents) const {
+void Folder::write(const std::string& name, const std::string& contents) const {
     std::ofstream out(at(name), std::ios::binary | std::ios::trunc);
     out << contents;
 }
 
-std::string ScratchDirectory::read(const std::string& name) const {
+void Folder::append(const std::string& name, const std::string& contents) const {
+    std::ofstream out(at(name), std::ios::binary | std::ios::app);
+    out << contents;
+}
+
+std::string Folder::read(const std::string& name) const {
     std::ifstream in(at(name), std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
 }
 
-std::vector<std::string> ScratchDirectory::names() const {
+std::vector<std::string> Folder::names() const {
     std::vector<std::string> all;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
         all.push_back(entry.path().filename().string());
@@ -180,7 +191,7 @@ std::string configurationText() {
     return "C:\\LORD\\\r\n\r\nTEST BBS\r\nJane\r\nDoe\r\nYES\r\nNO\r\n\r\n\r\n10\r\n";
 }
 
-void prepareNode(const ScratchDirectory& dir, int node, const Caller& caller) {
+void prepareNode(const Folder& dir, int node, const Caller& caller) {
     dir.write("INFO." + std::to_string(node), dropFileFor(caller));
     dir.write("SKYHOL.DEF", configurationText());
     dir.write("INTRO1.ANS", "HELLO\r\n");
@@ -317,7 +328,7 @@ Whole learnWholeFiles() {
     return all;
 }
 
-std::string faultsIn(const ScratchDirectory& dir, const Whole& whole, const NodeFiles& files) {
+std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& files) {
     std::set<std::string> expected{"SKYHOL.DEF", "INTRO1.ANS", "SKYHOL.DAT", "SKYHOL.ERR", "SYSOP.LOG"};
     for (const auto& [node, drop] : files.drops) {
         const std::string name = "INFO." + std::to_string(node);

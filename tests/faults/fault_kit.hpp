@@ -22,23 +22,30 @@ struct Program {
 };
 const std::vector<Program>& programs();
 
-// A temporary directory, removed with all it holds. Unlike NodeDirectory it
-// never becomes the current directory, so many may live in many threads.
-class ScratchDirectory {
+// A node's directory, by its path.
+class Folder {
 public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    explicit Folder(std::string path) : path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
     std::string at(const std::string& name) const { return path_ + "/" + name; }
     void write(const std::string& name, const std::string& contents) const;
+    void append(const std::string& name, const std::string& contents) const;
     std::string read(const std::string& name) const;
     std::vector<std::string> names() const;
 
 private:
     std::string path_;
+};
+
+// A temporary directory, removed with all it holds. Unlike NodeDirectory it
+// never becomes the current directory, so many may live in many threads.
+class ScratchDirectory : public Folder {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 };
 
 struct Caller {
@@ -55,7 +62,7 @@ Caller callerNumber(int n);
 std::string dropFileFor(const Caller& caller);  // a FOSSIL caller on port 1, 30 minutes
 std::string configurationText();                // log writing on, files in the node's directory
 // A node directory ready for a visit of `caller` on `node`.
-void prepareNode(const ScratchDirectory& dir, int node, const Caller& caller);
+void prepareNode(const Folder& dir, int node, const Caller& caller);
 
 // The scripted visits: Info looks at the OLE MAN and leaves him; Journey is
 // turned back at the daily gate, so only a caller who played today takes it.
@@ -102,7 +109,7 @@ struct NodeFiles {
     std::vector<Caller> callers;
     std::vector<std::pair<int, std::string>> drops;
 };
-std::string faultsIn(const ScratchDirectory& dir, const Whole& whole, const NodeFiles& files);
+std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& files);
 
 // The mail blocks of a mail file, split at their headings.
 std::vector<std::string> mailBlocks(const std::string& contents);

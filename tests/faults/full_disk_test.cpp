@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -81,7 +82,11 @@ std::string runCase(const Program& program, const Whole& whole, const Case& c) {
             return "the first visit failed";
         }
         const std::string mail = "MAIL" + caller.account + ".DAT";
-        const std::string block = mailBlocks(node.read(mail)).front();
+        const std::vector<std::string> first = mailBlocks(node.read(mail));
+        if (first.empty()) {
+            return "the first visit sent no mail";
+        }
+        const std::string& block = first.front();
         for (int i = 0; i < c.mailPadding; ++i) {
             node.append(mail, block);
         }
@@ -105,7 +110,8 @@ std::string runCase(const Program& program, const Whole& whole, const Case& c) {
         const bool told = full.output.find("Please notify SYSOP: Pgm failure in ") != std::string::npos &&
                           full.output.find("Error  61 in line ") != std::string::npos;
         if (!full.farewell() && !logged && !told) {
-            return "the failure went unreported:\n" + full.output.substr(full.output.size() - 400);
+            return "the failure went unreported:\n" +
+                   full.output.substr(full.output.size() - std::min<std::size_t>(400, full.output.size()));
         }
         if (const std::string fault = faultsIn(node, whole, files); !fault.empty()) {
             return "on the full disk: " + fault;

@@ -153,6 +153,30 @@ bool DoorProcess::waitForAfter(std::size_t from, const std::string& text, std::c
     return true;
 }
 
+int DoorProcess::waitForAny(const std::vector<std::string>& texts, std::size_t& from,
+                            std::chrono::seconds patience) {
+    const auto until = Clock::now() + patience;
+    for (bool open = true;;) {
+        std::size_t first = std::string::npos;
+        int which = -1;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::size_t at = output_.find(texts[i], from);
+            if (at < first) {
+                first = at;
+                which = static_cast<int>(i);
+            }
+        }
+        if (which >= 0) {
+            from = first + texts[static_cast<std::size_t>(which)].size();
+            return which;
+        }
+        if (!open || Clock::now() >= until) {
+            return -1;
+        }
+        open = readSome(100);
+    }
+}
+
 void DoorProcess::type(const std::string& keys) {
     if (::write(toDoor_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
         throw std::runtime_error("the door stopped reading");

@@ -36,6 +36,11 @@ public:
     // for a prompt shown again.
     bool waitForAfter(std::size_t from, const std::string& text,
                       std::chrono::seconds patience = std::chrono::seconds(20));
+    // The first of `texts` to appear in the output at or after `from`: its
+    // index, with `from` moved past it; -1 when the door ended or `patience`
+    // ran out first. Lets a script meet a prompt the door shows again.
+    int waitForAny(const std::vector<std::string>& texts, std::size_t& from,
+                   std::chrono::seconds patience = std::chrono::seconds(20));
     void type(const std::string& keys);
     // The caller hangs up: his side of the connection is closed.
     void hangUp();

@@ -1,0 +1,183 @@
+// The node's disk runs full during a visit: nothing torn, the error trap
+// says so, and the next visit after room is made plays as ever.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "faults/fault_kit.hpp"
+#include "frame/child_process.hpp"
+
+namespace sky::testing::faults {
+namespace {
+
+constexpr int cases = 12;
+constexpr int casesAtOnce = 3;
+constexpr std::size_t page = 4096;
+
+bool writeText(const char* path, const std::string& text) {
+    std::ofstream out(path);
+    return static_cast<bool>(out << text) && static_cast<bool>(out.flush());
+}
+
+// A small tmpfs at `where`, private to this process and its children and
+// gone with them. Root mounts it outright; anyone else where the kernel
+// lets a user namespace mount one.
+bool mountSmallDisk(const std::string& where) {
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    if (user == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            return false;
+        }
+    } else if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny") ||
+               !writeText("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
+               !writeText("/proc/self/gid_map", "0 " + std::to_string(group) + " 1")) {
+        return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", where.c_str(), "tmpfs", 0, "size=256k") == 0;
+}
+
+// Fills the disk, then gives back `pages` pages of it.
+void fillLeaving(const std::string& filler, std::size_t pages) {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string chunk(page, 'f');
+    off_t size = 0;
+    for (ssize_t n; (n = ::write(fd, chunk.data(), chunk.size())) > 0;) {
+        size += n;
+    }
+    (void)!::ftruncate(fd, std::max<off_t>(0, size - static_cast<off_t>(pages * page)));
+    ::close(fd);
+}
+
+struct Case {
+    std::size_t freePages;
+    std::size_t logPadding;  // empty lines added to the node log
+    int mailPadding;         // whole blocks added to the mail file
+    VisitKind kind;
+};
+
+// One case on a disk of its own, in a child: what it found, "trapped" or
+// "orderly" when all was well.
+std::string runCase(const Program& program, const Whole& whole, const Case& c) {
+    ScratchDirectory outside;
+    std::filesystem::create_directory(outside.at("disk"));
+    const auto outcome = inChild([&]() -> std::string {
+        ::alarm(120);
+        if (!mountSmallDisk(outside.at("disk"))) {
+            unsupportedInChild("cannot mount a small tmpfs here (needs root or user namespaces)");
+        }
+        const Folder node(outside.at("disk"));
+        const Caller caller = callerNumber(3);
+        const NodeFiles files{{caller}, {{1, dropFileFor(caller)}}};
+        prepareNode(node, 1, caller);
+        if (runVisit(program, node.path(), 1, VisitKind::Info).status != 0) {
+            return "the first visit failed";
+        }
+        const std::string mail = "MAIL" + caller.account + ".DAT";
+        const std::vector<std::string> first = mailBlocks(node.read(mail));
+        if (first.empty()) {
+            return "the first visit sent no mail";
+        }
+        const std::string& block = first.front();
+        for (int i = 0; i < c.mailPadding; ++i) {
+            node.append(mail, block);
+        }
+        std::string lines;
+        for (std::size_t i = 0; i < c.logPadding; ++i) {
+            lines += "\r\n";
+        }
+        node.append("NODE1.LOG", lines);
+        node.write("INFO.1", dropFileFor(caller));
+        const std::string logBefore = node.read("NODE1.LOG");
+        const std::size_t blocksBefore = mailBlocks(node.read(mail)).size();
+
+        fillLeaving(node.at("FILLER"), c.freePages);
+        const Ending full = runVisit(program, node.path(), 1, c.kind);
+        std::filesystem::remove(node.at("FILLER"));
+        if (full.status != 0) {
+            return "the door ended with " + std::to_string(full.status) + " on a full disk";
+        }
+        const std::string log = node.read("NODE1.LOG");
+        const bool logged = log.find(" ERROR 61 ", logBefore.size()) != std::string::npos;
+        const bool told = full.output.find("Please notify SYSOP: Pgm failure in ") != std::string::npos &&
+                          full.output.find("Error  61 in line ") != std::string::npos;
+        if (!full.farewell() && !logged && !told) {
+            return "the failure went unreported:\n" +
+                   full.output.substr(full.output.size() - std::min<std::size_t>(400, full.output.size()));
+        }
+        if (const std::string fault = faultsIn(node, whole, files); !fault.empty()) {
+            return "on the full disk: " + fault;
+        }
+        const std::size_t blocksFull = mailBlocks(node.read(mail)).size();
+        if (blocksFull != blocksBefore + (full.farewell() ? 1 : 0) && blocksFull != blocksBefore) {
+            return "the mail gained " + std::to_string(blocksFull - blocksBefore) + " blocks";
+        }
+
+        node.write("INFO.1", dropFileFor(caller));
+        const Ending next = runVisit(program, node.path(), 1, VisitKind::Journey);
+        if (next.status != 0 || !next.farewell()) {
+            return "the visit after room was made failed";
+        }
+        if (const std::string fault = faultsIn(node, whole, files); !fault.empty()) {
+            return "after room was made: " + fault;
+        }
+        if (mailBlocks(node.read(mail)).size() != blocksFull + 1) {
+            return "the visit after room was made sent no mail";
+        }
+        return full.farewell() ? "orderly" : "trapped";
+    });
+    if (!outcome.ran) {
+        return "unsupported: " + outcome.report;
+    }
+    return outcome.report;
+}
+
+TEST(FullDisk, NothingTornTheTrapReportsItAndTheNextVisitWorks) {
+    const std::uint32_t seed = testSeed();
+    const Whole whole = learnWholeFiles();
+    std::mt19937 random(seed);
+    std::vector<Case> drawn;
+    for (int i = 0; i < cases; ++i) {
+        drawn.push_back({std::uniform_int_distribution<std::size_t>(0, 1)(random),
+                         std::uniform_int_distribution<std::size_t>(0, 3000)(random),
+                         std::uniform_int_distribution<int>(0, 12)(random),
+                         i % 2 == 0 ? VisitKind::Info : VisitKind::Journey});
+    }
+    std::vector<std::string> found(drawn.size());
+    std::vector<std::thread> running;
+    for (int lane = 0; lane < casesAtOnce; ++lane) {
+        running.emplace_back([&, lane] {
+            for (std::size_t i = static_cast<std::size_t>(lane); i < drawn.size(); i += casesAtOnce) {
+                const Program& program = programs()[i % programs().size()];
+                found[i] = runCase(program, whole, drawn[i]);
+            }
+        });
+    }
+    for (std::thread& thread : running) {
+        thread.join();
+    }
+    int trapped = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].starts_with("unsupported: ")) {
+            if (inContinuousIntegration()) {
+                FAIL() << found[i];
+            }
+            GTEST_SKIP() << found[i];
+        }
+        EXPECT_TRUE(found[i] == "trapped" || found[i] == "orderly")
+            << "case " << i << " (" << drawn[i].freePages << " pages free): " << found[i] << seedNote(seed);
+        trapped += found[i] == "trapped" ? 1 : 0;
+    }
+    EXPECT_GT(trapped, 0) << "no case ran out of room" << seedNote(seed);
+}
+
+}  // namespace
+}  // namespace sky::testing::faults

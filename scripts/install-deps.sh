@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
 packages+=(clang) # the second compiler scripts/test.sh builds with
+packages+=(libclang-rt-dev) # libFuzzer and the sanitizers' runtime for clang, for scripts/fuzz.sh
 
 if ! command -v dpkg >/dev/null; then
     echo "install-deps.sh: not a Debian system; install these or their equivalents yourself:" >&2

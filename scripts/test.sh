@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test in each
 # configuration: as built for sysops, as a Release build, under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang. A broken
+# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang; then runs
+# each fuzzer briefly, which counts as one more test. A broken
 # configuration does not stop the others; the last line sums up all of them
 # as "N passed, N failed", and the exit status is non-zero if anything failed.
-# JOBS=<n> limits the parallel jobs (default: every core).
+# JOBS=<n> limits the parallel jobs (default: every core); FUZZ_SECONDS=<n>
+# runs each fuzzer that long (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,6 +52,13 @@ check relwithdebinfo build-relwithdebinfo -DCMAKE_BUILD_TYPE=RelWithDebInfo
 check release build-release -DCMAKE_BUILD_TYPE=Release
 check sanitize build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSKY_SANITIZE=ON
 check clang build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+
+echo "== fuzz (build-fuzz/)"
+if JOBS=$jobs scripts/fuzz.sh "${FUZZ_SECONDS:-3}"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
 
 echo
 for problem in "${broken[@]}"; do

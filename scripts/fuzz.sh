@@ -18,7 +18,7 @@ if [[ ! $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
 fi
 
 scripts/install-deps.sh
-build=build-fuzz
+build="build-fuzz"
 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DSKY_TESTS=ON -DSKY_SANITIZE=ON -DSKY_FUZZ=ON
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fuzzers

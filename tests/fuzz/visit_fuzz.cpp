@@ -1,9 +1,10 @@
 // Whole visits of each release in process: any start time (midnight too),
-// any time left, caller names and command tail, set-up switches, generator
+// any drop file values, command tail and set-up switches, generator
 // fractions, an opening screen of any bytes, a caller and a sysop who type
 // anything at any pace, a line that may drop in the middle of output. Every
 // visit ends, and leaves the host's drop file whole, logs of whole and
 // harmless lines, and no scratch file behind.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,19 @@ struct Setup {
         if ((options & 16) != 0) {
             commandTail = field(input, 6);
         }
+        if ((options & 32) != 0) {
+            drop.lines[4] = field(input, 12);  // minutes left, read as a number
+        }
+        if ((options & 64) != 0) {
+            for (std::string* line : {&drop.lines[8], &drop.lines[9], &drop.lines[10]}) {
+                *line = field(input, 12);  // port and baud rates
+            }
+        }
+        if ((options & 128) != 0) {
+            for (std::string* line : {&drop.lines[1], &drop.lines[2], &drop.lines[11], &drop.lines[13]}) {
+                *line = field(input, 12);  // graphics, RIP, FOSSIL, game mode
+            }
+        }
     }
 };
 
@@ -131,7 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sky::fuzz::scriptCaller(input, visit.line, visit.console, 0, 500);
 
     require(visit.run(setup.commandTail, release) == 0, "a visit always hands back to the host");
-    require(visit.opener.requests().empty() || visit.line.closed(), "the caller's line is closed");
+    // A local logon drops the line it was handed unused.
+    const auto& opened = visit.opener.requests();
+    require(std::none_of(opened.begin(), opened.end(), [](const auto& line) { return line.port != 0; }) ||
+                visit.line.closed(),
+            "the caller's line is closed");
     requireDropFileWhole(setup.drop);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();

@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sky::fuzz::FuzzInput input(data, size);
+    const sky::testing::NodeDirectory dir;  // whatever the door may write stays in here
     sky::testing::TestSession t;
     const bool lineEnd = input.flag();
     const auto colour = static_cast<std::int16_t>(input.pick(-2, 20));

@@ -25,7 +25,7 @@ std::vector<std::string> readLines(const char* name) {
     return lines;
 }
 
-void visitWith(const std::string& dropFile, bool debug) {
+void readAndWriteBack(const std::string& dropFile, bool debug) {
     const sky::testing::NodeDirectory dir;
     dir.write("SKYHOL.DEF", sky::testing::Configuration{}.text());
     dir.write("INFO.1", dropFile);
@@ -56,7 +56,7 @@ void visitWith(const std::string& dropFile, bool debug) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string dropFile(reinterpret_cast<const char*>(data), size);
-    visitWith(dropFile, false);
-    visitWith(dropFile, true);
+    readAndWriteBack(dropFile, false);
+    readAndWriteBack(dropFile, true);
     return 0;
 }

@@ -31,6 +31,7 @@ sky::terminal::Prompt pickPrompt(sky::fuzz::FuzzInput& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sky::fuzz::FuzzInput input(data, size);
+    const sky::testing::NodeDirectory dir;  // whatever the door may write stays in here
     sky::testing::TestSession t(pickRelease(input));
     const std::array prompts{pickPrompt(input), pickPrompt(input)};
     if (input.flag()) {

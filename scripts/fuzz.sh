@@ -55,7 +55,7 @@ for fuzzer in "$build"/bin/*_fuzz; do
     for finding in "${findings[@]}"; do
         kept=$corpus/finding-$(basename "$finding")
         cp "$finding" "$kept"
-        echo "    kept as $kept (replay: $build/bin/${target}_replay $kept)"
+        echo "    kept as $kept (run again: $fuzzer $kept)"
     done
 done
 

@@ -12,6 +12,7 @@ packages+=(libfaketime)      # the idle and time limits on a sped-up clock
 packages+=(dpkg-dev file lintian) # the Debian package: build flags, Depends, checks
 packages+=(pkg-config libvterm-dev) # the caller's terminal in the screen tests
 packages+=(zlib1g-dev)              # the PNG pictures and their test
+packages+=(libclang-rt-dev) # libFuzzer and the sanitizers' runtime for clang, for scripts/fuzz.sh
 packages+=("$@")                    # what a script needs beyond these
 
 if ! command -v dpkg >/dev/null; then

@@ -3,9 +3,14 @@
 # configuration: as built for sysops, as a Release build, under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with clang; then
 # checks the Debian package as one test more (scripts/package-check.sh). A broken
+fi
+
+# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang; then runs
+# each fuzzer briefly, which counts as one more test. A broken
 # configuration does not stop the others; the last line sums up all of them
 # as "N passed, N failed", and the exit status is non-zero if anything failed.
-# JOBS=<n> limits the parallel jobs (default: every core).
+# JOBS=<n> limits the parallel jobs (default: every core); FUZZ_SECONDS=<n>
+# runs each fuzzer that long (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,6 +63,13 @@ if JOBS=$jobs scripts/package-check.sh; then
 else
     failed=$((failed + 1))
     broken+=("package: the package check failed")
+fi
+
+echo "== fuzz (build-fuzz/)"
+if JOBS=$jobs scripts/fuzz.sh "${FUZZ_SECONDS:-3}"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
 fi
 
 echo

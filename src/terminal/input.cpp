@@ -1,5 +1,6 @@
 #include "terminal/input.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -44,6 +45,25 @@ void checkIdle(Session& s, const Text& idleText) {
     checkTimeLeft(s);
 }
 
+std::int32_t warnedMinutes(const Session& s, double now) {
+    return toInt32((s.sessionEnd - now) / 60.0);
+}
+
+// The first clock second after `now` at which checkIdle has something to do:
+// the idle limit, a new minutes figure, a warning or the time limit. Until
+// then only a key or the line can need the door.
+double nextDueSecond(const Session& s, double now) {
+    const double end = s.sessionEnd;
+    const double minutes = std::floor((end - now) / 60.0);
+    double due = std::min({s.idleDeadline + 1.0, end, end - minutes * 60.0 + 1.0});
+    for (double second = std::max(now + 1.0, end - 180.0); second < due; ++second) {
+        if (warnedMinutes(s, second) != s.lastWarnedMinutes) {
+            due = second;
+        }
+    }
+    return due > now ? due : now + 1.0;
+}
+
 }  // namespace
 
 void readInput(Session& s, const Prompt& prompt) {
@@ -64,7 +84,7 @@ void readInput(Session& s, const Prompt& prompt) {
         checkIdle(s, idleText);
         if (!key) {
             if (s.kit.dataWaiting() == 0) {
-                sleepToNextSecond(s);
+                sleepUntil(s, nextDueSecond(s, clockSeconds(s)));
                 continue;
             }
             // Only the last of the bytes that came in since the last pass counts.
@@ -98,13 +118,12 @@ void readInput(Session& s, const Prompt& prompt) {
 
 void checkTimeLeft(Session& s) {
     const double now = clockSeconds(s);
-    const double secondsLeft = s.sessionEnd - now;
     const Text figure = minutesLeftText(s, now);
     if (figure != s.timeLeftText) {
         refreshMinutesFigure(s, figure);
     }
     if (now >= s.sessionEnd - 180.0) {
-        std::int32_t warned = toInt32(secondsLeft / 60.0);
+        std::int32_t warned = warnedMinutes(s, now);
         if (warned != s.lastWarnedMinutes) {
             if (warned < 0) {
                 warned = 0;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "players/player_record.hpp"
+
 namespace sky::bench {
 
 BenchNode::BenchNode()
@@ -31,6 +33,15 @@ BenchNode::~BenchNode() {
 
 void BenchNode::write(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
+}
+
+std::string playerRecord(const std::string& name) {
+    players::PlayerRecord r;
+    r.bbsName = players::fieldText(name, players::nameWidth);
+    r.account = players::fieldText("1", players::accountWidth);
+    r.lastPlayed = "01-01-1996";
+    const auto bytes = players::encode(r);
+    return {bytes.data(), bytes.size()};
 }
 
 ViewTerminal::ViewTerminal() {

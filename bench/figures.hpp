@@ -28,8 +28,15 @@ private:
     std::filesystem::path dir_;
 };
 
+// One SKYHOL.DAT record of a caller by the name of `name`.
+std::string playerRecord(const std::string& name);
+// The drop file's caller.
+inline constexpr const char* callerName = "JOHN SMITH";
+
 // The texts the benchmarks wait for.
 inline constexpr const char* morePrompt = " MORE ";
+// Ends the MORE prompt in every release.
+inline constexpr const char* enterKey = "\r";
 inline constexpr const char* menuPrompt = "R) \r\n";
 
 // A pseudo-terminal of 80 x 25 for the sysop's view; everything drawn on it

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         std::printf("the door did not reach its first screen\n");
         return 1;
     }
-    door.type(" ");
+    door.type(enterKey);
     if (!door.waitFor(menuPrompt)) {
         std::printf("the door did not reach the main menu\n");
         return 1;

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         std::printf("the door did not reach its first screen\n");
         return 1;
     }
-    door.type(" ");
+    door.type(enterKey);
     std::vector<double> micros;
     for (int i = 0; i < keys && door.waitFor(menuPrompt); ++i) {
         // A caller's pause: the view has drawn the menu by the next key.

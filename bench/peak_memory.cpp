@@ -10,28 +10,17 @@
 #include "door_run.hpp"
 #include "figures.hpp"
 #include "players/player_file.hpp"
-#include "players/player_record.hpp"
 
 using namespace sky::bench;
-namespace players = sky::players;
 
 namespace {
 
-std::string record(const std::string& name) {
-    players::PlayerRecord r;
-    r.bbsName = players::fieldText(name, players::nameWidth);
-    r.account = players::fieldText("1", players::accountWidth);
-    r.lastPlayed = "01-01-1996";
-    const auto bytes = players::encode(r);
-    return {bytes.data(), bytes.size()};
-}
-
 std::string fullPlayerFile() {
     std::string file;
-    for (int i = 1; i < players::mostRecords; ++i) {
-        file += record("CALLER " + std::to_string(i));
+    for (int i = 1; i < sky::players::mostRecords; ++i) {
+        file += playerRecord("CALLER " + std::to_string(i));
     }
-    return file + record("JOHN SMITH");
+    return file + playerRecord(callerName);
 }
 
 std::string bigScreen() {
@@ -50,7 +39,7 @@ double peakOfVisit(const std::string& program, const BenchNode& node) {
     if (!door.waitFor(morePrompt, std::chrono::seconds(60))) {
         return -1.0;
     }
-    door.type(" ");
+    door.type(enterKey);
     if (!door.waitFor(menuPrompt)) {
         return -1.0;
     }

@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     std::vector<double> doorMs;
     std::vector<double> baseMs;
     for (int i = 0; i < starts; ++i) {
+        // A caller who has played before: no new file and its pauses.
         const BenchNode node;
+        node.write("SKYHOL.DAT", playerRecord(callerName));
         ViewTerminal view;
         baseMs.push_back(firstByteMs(baseline, node, nullptr));
         doorMs.push_back(firstByteMs(door, node, &view));

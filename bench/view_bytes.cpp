@@ -1,8 +1,11 @@
 // What the sysop's terminal is sent for each byte the caller is sent, over a
-// whole visit: the intro, a run of keys at the main menu, the farewell.
+// whole visit of the sysop himself: screens, menus and keys.
 //   view_bytes <door program>...
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 
 #include "door_run.hpp"
@@ -12,28 +15,57 @@ using namespace sky::bench;
 
 namespace {
 
-constexpr int menuKeys = 20;
+// The sysop's own visit: the demo node's screens, a run of keys at the main
+// menu, both test screens and the colour codes of the SysOp menu.
+constexpr int menuKeys = 10;
+const char* const sysopOptions = "(1,2,3,4,5) ";
 
-// Drawn bytes per caller byte; negative when the visit went wrong.
-double visitRatio(const std::string& program) {
-    const BenchNode node;
-    ViewTerminal view;
-    DoorRun door(program, {"1"}, node.path(), {.environment = {view.setting()}});
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each prompt the visit waits for and the keys then typed.
+bool playVisit(DoorRun& door) {
+    const std::pair<const char*, const char*> steps[] = {
+        {sysopOptions, "1"}, {morePrompt, enterKey}, {sysopOptions, "2"}, {morePrompt, enterKey},
+        {sysopOptions, "3"}, {" ENTER ", enterKey},  {sysopOptions, "5"}, {menuPrompt, "R"},
+    };
     if (!door.waitFor(morePrompt)) {
-        return -1.0;
+        return false;
     }
-    door.type(" ");
+    door.type(enterKey);
     for (int i = 0; i < menuKeys; ++i) {
         if (!door.waitFor(menuPrompt)) {
-            return -1.0;
+            return false;
         }
         door.type(i % 2 == 0 ? "X" : "Z");
     }
     if (!door.waitFor(menuPrompt)) {
-        return -1.0;
+        return false;
     }
-    door.type("R");
-    if (door.wait() != 0) {
+    door.type("S");
+    for (const auto& [prompt, keys] : steps) {
+        if (!door.waitFor(prompt)) {
+            return false;
+        }
+        door.type(keys);
+    }
+    return door.wait() == 0;
+}
+
+// Drawn bytes per caller byte; negative when the visit went wrong.
+double visitRatio(const std::string& program) {
+    const BenchNode node;
+    node.write("INFO.1",
+               "7\r\n3\r\nNO RIP\r\nFAIRY NO\r\n30\r\nJane\r\nJANE\r\nDOE\r\n1\r\n38400\r\n38400\r\n"
+               "FOSSIL\r\nONLINE\r\nNORMAL\r\n");
+    for (const char* screen : {"INTRO1.ANS", "SCREEN1.ANS", "SCREEN2.ANS"}) {
+        node.write(screen, fileText(std::filesystem::path(SKY_DEMO_NODE) / screen));
+    }
+    ViewTerminal view;
+    DoorRun door(program, {"1"}, node.path(), {.environment = {view.setting()}});
+    if (!playVisit(door)) {
         return -1.0;
     }
     const double drawn = static_cast<double>(view.drawn());

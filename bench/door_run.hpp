@@ -16,7 +16,7 @@ namespace sky::bench {
 std::int64_t nowNanos();
 
 struct RunAs {
-    bool pseudoTerminal = false;  // else pipes
+    bool pseudoTerminal = false;           // else pipes
     std::vector<std::string> environment;  // NAME=value, added
 };
 

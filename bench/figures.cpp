@@ -16,8 +16,9 @@
 namespace sky::bench {
 
 BenchNode::BenchNode()
-    : dir_(std::filesystem::temp_directory_path() / ("skyhol-bench-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
+    : dir_(std::filesystem::temp_directory_path() /
+           ("skyhol-bench-" + std::to_string(::getpid()) + "-" +
+            std::to_string(reinterpret_cast<std::uintptr_t>(this)))) {
     std::filesystem::create_directories(dir_);
     write("INFO.1",
           "7\r\n3\r\nNO RIP\r\nFAIRY NO\r\n30\r\nBram\r\nJOHN\r\nSMITH\r\n1\r\n38400\r\n38400\r\n"

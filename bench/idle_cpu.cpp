@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     const int seconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 50, 1, 55);
     const BenchNode node;
     ViewTerminal view;
-    DoorRun door(std::filesystem::absolute(argv[1]).string(), {"1"}, node.path(), {.environment = {view.setting()}});
+    DoorRun door(std::filesystem::absolute(argv[1]).string(), {"1"}, node.path(),
+                 {.environment = {view.setting()}});
     if (!door.waitFor(morePrompt)) {
         std::printf("the door did not reach its first screen\n");
         return 1;
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     const double wall = static_cast<double>(nowNanos() - start);
     door.type("R");
     const bool ended = door.wait() == 0;
-    bool met = report("idle at the main menu, view on a terminal (core share)", 100.0 * cpu / wall, 0.005, "%");
+    bool met =
+        report("idle at the main menu, view on a terminal (core share)", 100.0 * cpu / wall, 0.005, "%");
     met = report("idle at the main menu: wake-ups a minute", wakes * 60e9 / wall, 2.0, "/min", true) && met;
     if (!ended) {
         std::printf("the door did not end after R\n");

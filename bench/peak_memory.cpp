@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("peak resident size of a visit at an empty node: %.0f kB\n", base);
-    bool met = report("memory above an empty node, caller at record 32767", (atLast - base) / 1024.0, 1.0, "MB");
+    bool met =
+        report("memory above an empty node, caller at record 32767", (atLast - base) / 1024.0, 1.0, "MB");
     met = report("memory above an empty node, 10 MB screen file", (big - base) / 1024.0, 1.0, "MB") && met;
     return met ? 0 : 1;
 }

@@ -52,13 +52,15 @@ int main(int argc, char** argv) {
         baseMs.push_back(firstByteMs(baseline, node, nullptr));
         doorMs.push_back(firstByteMs(door, node, &view));
     }
-    if (*std::min_element(doorMs.begin(), doorMs.end()) < 0 || *std::min_element(baseMs.begin(), baseMs.end()) < 0) {
+    if (*std::min_element(doorMs.begin(), doorMs.end()) < 0 ||
+        *std::min_element(baseMs.begin(), baseMs.end()) < 0) {
         std::printf("a program gave no first byte\n");
         return 1;
     }
     const double base = median(baseMs);
     const double total = median(doorMs);
-    std::printf("exec to first line byte: %.2f ms, of which starting a program %.2f ms and the wait 1000 ms\n",
-                total, base);
+    std::printf(
+        "exec to first line byte: %.2f ms, of which starting a program %.2f ms and the wait 1000 ms\n", total,
+        base);
     return report("start-up beyond the wait and a program's start", total - 1000.0 - base, 2.0, "ms") ? 0 : 1;
 }

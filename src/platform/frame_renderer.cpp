@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
-#include <utility>
 
 #include "platform/cp437.hpp"
+#include "platform/frame_scroll.hpp"
 
 namespace sky::platform {
 
@@ -183,65 +182,6 @@ struct Shown {
     std::array<bool, screenRows + 1> stale{};
 };
 
-// Rows top..bottom moved up by `lines`.
-struct Scroll {
-    int top;
-    int bottom;
-    int lines;
-};
-
-bool sameRow(const Screen& a, int rowA, const Screen& b, int rowB) {
-    const Cell* left = &a.cell(rowA, 1);
-    return std::equal(left, left + screenColumns, &b.cell(rowB, 1));
-}
-
-bool blankRow(const Screen& screen, int row) {
-    for (int column = 1; column <= screenColumns; ++column) {
-        if (screen.cell(row, column).glyph != ' ') {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Rows of `screen` in top..bottom found `lines` further down in `drawn`;
-// blank rows match anywhere and count for nothing.
-int rowsMoved(const Screen& drawn, const Screen& screen, int top, int bottom, int lines) {
-    int found = 0;
-    for (int row = top; row + lines <= bottom; ++row) {
-        if (!blankRow(screen, row) && sameRow(screen, row, drawn, row + lines)) {
-            ++found;
-        }
-    }
-    return found;
-}
-
-// A scroll of the text window, or of the whole screen, that lets at least
-// this many more rows stand as drawn than drawing in place would; less does
-// not pay for the scroll's own bytes and the rows it leaves unknown.
-constexpr int leastRowsSaved = 3;
-
-std::optional<Scroll> findScroll(const Screen& drawn, const Screen& screen, const Mapping& map) {
-    std::optional<Scroll> best;
-    int bestSaved = leastRowsSaved - 1;
-    const std::array<std::pair<int, int>, 2> regions{{{screen.windowTop(), screen.windowBottom()}, {1, screenRows}}};
-    for (const auto& [windowTop, bottom] : regions) {
-        const int top = std::max(windowTop, map.firstRow);
-        if (bottom - top < leastRowsSaved) {
-            continue;
-        }
-        const int inPlace = rowsMoved(drawn, screen, top, bottom, 0);
-        for (int lines = 1; lines <= bottom - top; ++lines) {
-            const int saved = rowsMoved(drawn, screen, top, bottom, lines) - inPlace;
-            if (saved > bestSaved) {
-                bestSaved = saved;
-                best = Scroll{top, bottom, lines};
-            }
-        }
-    }
-    return best;
-}
-
 // Scrolls the terminal's rows within a margin set for the purpose, by line
 // feeds at its foot, which every VT100 descendant understands.
 void scrollShown(std::string& out, Pen& pen, const Mapping& map, const Scroll& scroll, Shown& shown) {
@@ -297,13 +237,17 @@ std::string drawChanges(const Screen& drawn, const Screen& screen, Charset chars
     std::string cells;
     Pen pen;
     Shown shown(drawn);
-    if (const auto scroll = findScroll(drawn, screen, map)) {
+    if (const auto scroll = findScroll(drawn, screen, map.firstRow)) {
         scrollShown(cells, pen, map, *scroll, shown);
     }
     for (int row = map.firstRow; row <= screenRows; ++row) {
+        const bool stale = shown.stale[static_cast<std::size_t>(row)];
+        if (!stale && sameRow(screen, row, shown.cells, row)) {
+            continue;
+        }
         for (int column = 1; column <= map.lastColumn; ++column) {
             const Cell& cell = screen.cell(row, column);
-            if (shown.stale[static_cast<std::size_t>(row)] || !looksSame(shown.cells.cell(row, column), cell)) {
+            if (stale || !looksSame(shown.cells.cell(row, column), cell)) {
                 rewriteGap(cells, pen, map, row, column, screen, charset);
                 drawCell(cells, pen, map, row, column, cell, charset);
             }

@@ -193,7 +193,9 @@ TEST(FrameRenderer, DifferencesKeepTheTerminalTrueThroughScrollsAndColours) {
         const int hidden = 25 - view.rows;  // model rows above the terminal's top
         for (unsigned seed = 1; seed <= 20; ++seed) {
             std::mt19937 random(seed);
-            const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+            const auto below = [&random](int n) {
+                return static_cast<int>(random() % static_cast<unsigned>(n));
+            };
             Screen screen;
             screen.setWindow(1, 23);
             testing::TerminalGrid grid(view.rows, view.columns);
@@ -235,7 +237,8 @@ TEST(FrameRenderer, DifferencesKeepTheTerminalTrueThroughScrollsAndColours) {
                         }
                     }
                 }
-                ASSERT_EQ(grid.cursorRow(), std::max(1, screen.cursorRow() - hidden)) << "seed " << seed << " step " << step;
+                ASSERT_EQ(grid.cursorRow(), std::max(1, screen.cursorRow() - hidden))
+                    << "seed " << seed << " step " << step;
                 ASSERT_EQ(grid.cursorColumn(), screen.cursorColumn()) << "seed " << seed << " step " << step;
             }
         }
@@ -246,7 +249,8 @@ TEST(FrameRenderer, AScrolledWindowCostsTheNewLinesNotARedraw) {
     Screen drawn;
     drawn.setWindow(1, 23);
     for (int line = 1; line <= 40; ++line) {
-        drawn.write("line " + std::to_string(line) + " of a long listing, long enough to be worth a scroll\r\n");
+        drawn.write("line " + std::to_string(line) +
+                    " of a long listing, long enough to be worth a scroll\r\n");
     }
     Screen screen = drawn;
     screen.write("one more line\r\n");

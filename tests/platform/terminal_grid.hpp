@@ -82,7 +82,8 @@ private:
     void margins(std::string_view params) {
         const auto semicolon = params.find(';');
         top_ = params.empty() ? 1 : std::stoi(std::string(params.substr(0, semicolon)));
-        bottom_ = semicolon == std::string_view::npos ? rows_ : std::stoi(std::string(params.substr(semicolon + 1)));
+        bottom_ = semicolon == std::string_view::npos ? rows_
+                                                      : std::stoi(std::string(params.substr(semicolon + 1)));
         top_ = std::clamp(top_, 1, rows_);
         bottom_ = std::clamp(bottom_, top_, rows_);
         row_ = 1;

@@ -229,7 +229,8 @@ TEST(TimeLimit, AnIdleWaitWakesOnlyWhenSomethingIsDue) {
         Session s(releases::release057(), {v.opener, v.console, clock, v.random});
         testing::asRunningVisit(s, v.opener);
         s.sessionEnd = 10 * 3600 + c.secondsLeft;
-        EXPECT_THROW(readInput(s, {.maxKeys = 0, .idleMinutes = c.idleMinutes, .colour = 15}), ReturnRequested)
+        EXPECT_THROW(readInput(s, {.maxKeys = 0, .idleMinutes = c.idleMinutes, .colour = 15}),
+                     ReturnRequested)
             << c.name;
         EXPECT_EQ(clock.wakes, c.wakes) << c.name;
     }

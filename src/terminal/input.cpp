@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "frame/numbers.hpp"
 #include "frame/session.hpp"
@@ -50,18 +51,25 @@ std::int32_t warnedMinutes(const Session& s, double now) {
 }
 
 // The first clock second after `now` at which checkIdle has something to do:
-// the idle limit, a new minutes figure, a warning or the time limit. Until
-// then only a key or the line can need the door.
+// a new minutes figure, a warning, the time or the idle limit. Until then
+// only a key or the line can need the door.
 double nextDueSecond(const Session& s, double now) {
+    if (s.ending != Ending::None) {
+        return now + 60.0;  // an ending's own waits keep no limits
+    }
     const double end = s.sessionEnd;
-    const double minutes = std::floor((end - now) / 60.0);
-    double due = std::min({s.idleDeadline + 1.0, end, end - minutes * 60.0 + 1.0});
+    double due = end - std::floor((end - now) / 60.0) * 60.0 + 1.0;
+    for (const double limit : {end, s.idleDeadline + 1.0}) {
+        if (limit > now) {
+            due = std::min(due, limit);
+        }
+    }
     for (double second = std::max(now + 1.0, end - 180.0); second < due; ++second) {
         if (warnedMinutes(s, second) != s.lastWarnedMinutes) {
             due = second;
         }
     }
-    return due > now ? due : now + 1.0;
+    return due;
 }
 
 }  // namespace

@@ -219,7 +219,9 @@ TEST(FrameRenderer, DifferencesKeepTheTerminalTrueThroughScrollsAndColours) {
                         default:
                             screen.setColour(below(16), below(3) == 0 ? below(16) : 0);
                             for (int n = below(90); n > 0; --n) {
-                                screen.write(below(30) == 0 ? "\r\n" : letters.substr(below(7), 1));
+                                screen.write(below(30) == 0
+                                                 ? "\r\n"
+                                                 : letters.substr(static_cast<std::size_t>(below(7)), 1));
                             }
                     }
                 }

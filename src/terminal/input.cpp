@@ -64,9 +64,11 @@ double nextDueSecond(const Session& s, double now) {
             due = std::min(due, limit);
         }
     }
-    for (double second = std::max(now + 1.0, end - 180.0); second < due; ++second) {
-        if (warnedMinutes(s, second) != s.lastWarnedMinutes) {
-            due = second;
+    // Warnings fall within the last three minutes, one second at a time.
+    const double first = std::max(now + 1.0, end - 180.0);
+    for (int step = 0; step <= 180 && first + step < due; ++step) {
+        if (warnedMinutes(s, first + step) != s.lastWarnedMinutes) {
+            due = first + step;
         }
     }
     return due;

@@ -1,6 +1,7 @@
 // What a node costs while its caller sits at the main menu with the sysop's
 // view on a terminal: the share of one core the door uses, and how often it
-// wakes, over a stretch shorter than the menu's one-minute idle limit.
+// wakes, over a stretch that holds a change of the minutes left and ends
+// before the menu's one-minute idle limit.
 //   idle_cpu <door program> [seconds, at most 55]
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,15 @@ int main(int argc, char** argv) {
     door.type(enterKey);
     if (!door.waitFor(menuPrompt)) {
         std::printf("the door did not reach the main menu\n");
+        return 1;
+    }
+    // The minutes figure changes a whole number of minutes and a second
+    // after the start: a key half a minute in, then the stretch holds a
+    // change, as a typical idle minute does, and ends before the idle limit.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(door.startedAt() + 30'000'000'000 - nowNanos()));
+    door.type("X");
+    if (!door.waitFor(menuPrompt)) {
+        std::printf("the door did not show the main menu again\n");
         return 1;
     }
     // Let the view's last frame of the menu go out first.

@@ -5,13 +5,14 @@
 # caller, memory against file sizes, then the start-up search of a full
 # player file. Exits non-zero when any goal is missed.
 #   scripts/bench.sh [idle seconds, at most 55]
+# JOBS=<n> limits the parallel build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="build-relwithdebinfo"
 scripts/install-deps.sh
 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TESTS=ON
-cmake --build "$build" --target skyhol57 skyhol54 skyhol53 idle_cpu key_latency start_up_time one_byte \
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target skyhol57 skyhol54 skyhol53 idle_cpu key_latency start_up_time one_byte \
     view_bytes peak_memory player_search >/dev/null
 bin="$build/bin"
 status=0

@@ -1,85 +1,63 @@
-// What a node costs while its caller sits at the main menu: starts the door
-// with the caller on standard input and output, waits at the menu for a
-// while and prints the share of one core the door used meanwhile.
-//   idle_cpu <door program> [seconds]
-#include <unistd.h>
-
-#include <chrono>
+// What a node costs while its caller sits at the main menu with the sysop's
+// view on a terminal: the share of one core the door uses, and how often it
+// wakes, over a stretch that holds a change of the minutes left and ends
+// before the menu's one-minute idle limit.
+//   idle_cpu <door program> [seconds, at most 55]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <thread>
 
-#include "end_to_end/door_process.hpp"
+#include "door_run.hpp"
+#include "figures.hpp"
 
-namespace {
-
-void write(const std::filesystem::path& file, const std::string& lines) {
-    std::ofstream(file, std::ios::binary) << lines;
-}
-
-// User and system time of a process, in clock ticks.
-long cpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) {
-            utime = std::stol(field);
-        } else if (i == 15) {
-            stime = std::stol(field);
-        }
-    }
-    return utime + stime;
-}
-
-}  // namespace
+using namespace sky::bench;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stdout, "usage: idle_cpu <door program> [seconds]\n");
+        std::printf("usage: idle_cpu <door program> [seconds]\n");
         return 2;
     }
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-    const auto node = std::filesystem::temp_directory_path() / ("skyhol-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(node);
-    write(node / "INFO.1",
-          "7\r\n3\r\nNO RIP\r\nFAIRY NO\r\n30\r\nBram\r\nJOHN\r\nSMITH\r\n1\r\n38400\r\n38400\r\n"
-          "FOSSIL\r\nONLINE\r\nNORMAL\r\n");
-    write(node / "SKYHOL.DEF", "\r\n\r\nBENCH BBS\r\nJane\r\nDoe\r\nNO\r\nNO\r\n\r\n\r\n10\r\n");
-    write(node / "INTRO1.ANS", "\x1b[2JBENCH\r\n");
-
-    int status = 1;
-    {
-        sky::testing::DoorProcess door(std::filesystem::absolute(argv[1]).string(), {"1"}, node.string());
-        if (!door.waitFor(" MORE ")) {
-            std::fprintf(stdout, "the door did not reach its first screen\n");
-        } else {
-            door.type(" ");
-            if (door.waitFor("(I,J,V,S,R) \r\n")) {
-                const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-                const long before = cpuTicks(door.pid());
-                const auto start = std::chrono::steady_clock::now();
-                std::this_thread::sleep_for(std::chrono::seconds(seconds));
-                const long used = cpuTicks(door.pid()) - before;
-                const double wall =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                const double share =
-                    100.0 * static_cast<double>(used) / static_cast<double>(ticksPerSecond) / wall;
-                std::fprintf(stdout,
-                             "waiting at the main menu for %.1f s: %.2f%% of one core (%ld ticks of %ld/s)\n",
-                             wall, share, used, ticksPerSecond);
-                door.type("R");
-                status = door.wait() == 0 && share < 1.0 ? 0 : 1;
-            }
-        }
+    const int seconds = std::clamp(argc > 2 ? std::atoi(argv[2]) : 50, 1, 55);
+    const BenchNode node;
+    ViewTerminal view;
+    DoorRun door(std::filesystem::absolute(argv[1]).string(), {"1"}, node.path(),
+                 {.environment = {view.setting()}});
+    if (!door.waitFor(morePrompt)) {
+        std::printf("the door did not reach its first screen\n");
+        return 1;
     }
-    std::filesystem::remove_all(node);
-    return status;
+    door.type(enterKey);
+    if (!door.waitFor(menuPrompt)) {
+        std::printf("the door did not reach the main menu\n");
+        return 1;
+    }
+    // The minutes figure changes a whole number of minutes and a second
+    // after the start: a key half a minute in, then the stretch holds a
+    // change, as a typical idle minute does, and ends before the idle limit.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(door.startedAt() + 30'000'000'000 - nowNanos()));
+    door.type("X");
+    if (!door.waitFor(menuPrompt)) {
+        std::printf("the door did not show the main menu again\n");
+        return 1;
+    }
+    // Let the view's last frame of the menu go out first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::int64_t cpuBefore = cpuNanos(door.pid());
+    const std::int64_t wakesBefore = voluntarySwitches(door.pid());
+    const std::int64_t start = nowNanos();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu = static_cast<double>(cpuNanos(door.pid()) - cpuBefore);
+    const double wakes = static_cast<double>(voluntarySwitches(door.pid()) - wakesBefore);
+    const double wall = static_cast<double>(nowNanos() - start);
+    door.type("R");
+    const bool ended = door.wait() == 0;
+    bool met =
+        report("idle at the main menu, view on a terminal (core share)", 100.0 * cpu / wall, 0.005, "%");
+    met = report("idle at the main menu: wake-ups a minute", wakes * 60e9 / wall, 2.0, "/min", true) && met;
+    if (!ended) {
+        std::printf("the door did not end after R\n");
+    }
+    return met && ended ? 0 : 1;
 }

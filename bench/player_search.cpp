@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "figures.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
 #include "platform/linux_clock.hpp"
@@ -153,12 +154,10 @@ int main() {
     ::close(master);
     std::filesystem::remove_all(directory);
 
-    std::fprintf(stdout, "player file of %d records, %ju bytes; the caller is the last\n",
-                 sky::players::mostRecords, static_cast<std::uintmax_t>(size));
-    std::fprintf(stdout, "  headless view:   %8.1f ms (limit %.0f ms)\n", headless, headlessLimitMs);
-    std::fprintf(stdout, "  view not chosen: %8.1f ms (limit %.0f ms)\n", undecided, headlessLimitMs);
-    std::fprintf(stdout, "  drawn view:      %8.1f ms (limit %.0f ms), %zu bytes drawn\n", drawn,
-                 drawnLimitMs, drawnBytes);
-    const bool fast = headless < headlessLimitMs && undecided < headlessLimitMs && drawn < drawnLimitMs;
+    std::fprintf(stdout, "player file of %d records, %ju bytes; the caller is the last; %zu bytes drawn\n",
+                 sky::players::mostRecords, static_cast<std::uintmax_t>(size), drawnBytes);
+    bool fast = sky::bench::report("player search, view headless", headless, headlessLimitMs, "ms");
+    fast = sky::bench::report("player search, view not chosen", undecided, headlessLimitMs, "ms") && fast;
+    fast = sky::bench::report("player search, view drawn", drawn, drawnLimitMs, "ms") && fast;
     return fast && size == sky::players::mostRecords * recordSize ? 0 : 1;
 }

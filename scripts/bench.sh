@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Builds the door and measures what it costs while a caller sits at the
-# main menu (the share of one core used over ten seconds), then how long the
-# start-up search of a full player file takes.
+# Builds the door and prints each performance figure with its goal and the
+# ratio between them: idle cost and wake-ups at the main menu, key to first
+# response byte, start-up, bytes drawn for the sysop per byte sent to the
+# caller, memory against file sizes, then the start-up search of a full
+# player file. Exits non-zero when any goal is missed.
+#   scripts/bench.sh [idle seconds, at most 55]
+# JOBS=<n> limits the parallel build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="build-relwithdebinfo"
 scripts/install-deps.sh
 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TESTS=ON
-cmake --build "$build" --target skyhol57 idle_cpu player_search >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target skyhol57 skyhol54 skyhol53 idle_cpu key_latency start_up_time one_byte \
+    view_bytes peak_memory player_search >/dev/null
+bin="$build/bin"
 status=0
-"$build/bin/idle_cpu" "$build/bin/skyhol57" "${1:-10}" || status=1
-"$build/bin/player_search" || status=1
+"$bin/idle_cpu" "$bin/skyhol57" "${1:-50}" || status=1
+"$bin/key_latency" "$bin/skyhol57" || status=1
+"$bin/start_up_time" "$bin/skyhol57" "$bin/one_byte" || status=1
+"$bin/view_bytes" "$bin/skyhol57" "$bin/skyhol54" "$bin/skyhol53" || status=1
+"$bin/peak_memory" "$bin/skyhol57" || status=1
+"$bin/player_search" || status=1
 exit "$status"

@@ -2,11 +2,8 @@
 # Installs what is needed, then builds and runs every test in each
 # configuration: as built for sysops, as a Release build, under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with clang; then
-# checks the Debian package as one test more (scripts/package-check.sh). A broken
-fi
-
-# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang; then runs
-# each fuzzer briefly, which counts as one more test. A broken
+# checks the Debian package (scripts/package-check.sh) and runs each fuzzer
+# briefly, each counted as one test more. A broken
 # configuration does not stop the others; the last line sums up all of them
 # as "N passed, N failed", and the exit status is non-zero if anything failed.
 # JOBS=<n> limits the parallel jobs (default: every core); FUZZ_SECONDS=<n>

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/cp437.hpp"
+#include "platform/frame_scroll.hpp"
 
 namespace sky::platform {
 
@@ -44,13 +45,34 @@ void appendMove(std::string& out, int row, int column) {
     out += 'H';
 }
 
-void appendColour(std::string& out, std::uint8_t attr) {
+int foregroundCode(int attr) {
     const int fg = attr & 15;
+    return (fg < 8 ? 30 : 90) + ansiOrder[static_cast<std::size_t>(fg & 7)];
+}
+
+int backgroundCode(int attr) {
     const int bg = attr >> 4;
-    out += "\x1b[0;";
-    appendNumber(out, (fg < 8 ? 30 : 90) + ansiOrder[static_cast<std::size_t>(fg & 7)]);
-    out += ';';
-    appendNumber(out, (bg < 8 ? 40 : 100) + ansiOrder[static_cast<std::size_t>(bg & 7)]);
+    return (bg < 8 ? 40 : 100) + ansiOrder[static_cast<std::size_t>(bg & 7)];
+}
+
+// From an unknown state every attribute is reset; after that only the half
+// that changes is sent.
+void appendColour(std::string& out, int from, std::uint8_t attr) {
+    out += "\x1b[";
+    if (from < 0) {
+        out += "0;";
+    }
+    const bool foreground = from < 0 || (from & 15) != (attr & 15);
+    const bool background = from < 0 || (from >> 4) != (attr >> 4);
+    if (foreground) {
+        appendNumber(out, foregroundCode(attr));
+    }
+    if (foreground && background) {
+        out += ';';
+    }
+    if (background) {
+        appendNumber(out, backgroundCode(attr));
+    }
     out += 'm';
 }
 
@@ -97,14 +119,23 @@ void endText(std::string& out, Pen& pen) {
     }
 }
 
+// A blank shows only its background.
+bool blankIn(const Cell& cell, int attr) {
+    return cell.glyph == ' ' && attr >= 0 && (attr >> 4) == (cell.attr >> 4);
+}
+
+bool looksSame(const Cell& shown, const Cell& cell) {
+    return shown == cell || (shown.glyph == ' ' && blankIn(cell, shown.attr));
+}
+
 void drawCell(std::string& out, Pen& pen, const Mapping& map, int row, int column, const Cell& cell,
               Charset charset) {
     const int shownRow = map.terminalRow(row);
     if (pen.row != shownRow || pen.column != column) {
         appendMove(out, shownRow, column);
     }
-    if (pen.attr != cell.attr) {
-        appendColour(out, cell.attr);
+    if (pen.attr != cell.attr && !blankIn(cell, pen.attr)) {
+        appendColour(out, pen.attr, cell.attr);
         pen.attr = cell.attr;
     }
     appendGlyph(out, pen, cell.glyph, charset);
@@ -113,9 +144,68 @@ void drawCell(std::string& out, Pen& pen, const Mapping& map, int row, int colum
     pen.column = column < map.lastColumn ? column + 1 : 0;
 }
 
+// Cells this short a way ahead on the pen's row are written again rather
+// than jumped over, when that costs a byte each.
+constexpr int longestRewrite = 4;
+
+bool rewritable(const Pen& pen, const Cell& cell) {
+    return cell.glyph >= 0x20 && cell.glyph < 0x7F && !pen.lineSet &&
+           (cell.attr == pen.attr || blankIn(cell, pen.attr));
+}
+
+void rewriteGap(std::string& out, Pen& pen, const Mapping& map, int row, int column, const Screen& screen,
+                Charset charset) {
+    if (pen.row != map.terminalRow(row) || pen.column == 0 || column <= pen.column ||
+        column - pen.column > longestRewrite) {
+        return;
+    }
+    for (int c = pen.column; c < column; ++c) {
+        if (!rewritable(pen, screen.cell(row, c))) {
+            return;
+        }
+    }
+    for (int c = pen.column; c < column; ++c) {
+        drawCell(out, pen, map, row, c, screen.cell(row, c), charset);
+    }
+}
+
 void placeCursor(std::string& out, const Screen& screen, const Mapping& map) {
     appendMove(out, std::max(1, map.terminalRow(screen.cursorRow())),
                std::min(screen.cursorColumn(), map.lastColumn));
+}
+
+// What the terminal shows while a frame is worked out: the last frame's
+// cells, moved along with any scroll, and rows whose content is unknown.
+struct Shown {
+    explicit Shown(const Screen& drawn) : cells(drawn) {}
+    Screen cells;
+    std::array<bool, screenRows + 1> stale{};
+};
+
+// Scrolls the terminal's rows within a margin set for the purpose, by line
+// feeds at its foot, which every VT100 descendant understands.
+void scrollShown(std::string& out, Pen& pen, const Mapping& map, const Scroll& scroll, Shown& shown) {
+    out += "\x1b[";
+    appendNumber(out, map.terminalRow(scroll.top));
+    out += ';';
+    appendNumber(out, map.terminalRow(scroll.bottom));
+    out += 'r';
+    appendMove(out, map.terminalRow(scroll.bottom), 1);
+    out.append(static_cast<std::size_t>(scroll.lines), '\n');
+    out += "\x1b[r";
+    pen.row = 0;
+    pen.column = 0;
+    for (int row = scroll.top; row <= scroll.bottom; ++row) {
+        const int from = row + scroll.lines;
+        if (from <= scroll.bottom) {
+            Cell* target = &shown.cells.cell(row, 1);
+            const Cell* source = &shown.cells.cell(from, 1);
+            std::copy(source, source + screenColumns, target);
+        } else {
+            // Whatever the terminal filled the new rows with.
+            shown.stale[static_cast<std::size_t>(row)] = true;
+        }
+    }
 }
 
 }  // namespace
@@ -146,10 +236,19 @@ std::string drawChanges(const Screen& drawn, const Screen& screen, Charset chars
     const Mapping map(view);
     std::string cells;
     Pen pen;
+    Shown shown(drawn);
+    if (const auto scroll = findScroll(drawn, screen, map.firstRow)) {
+        scrollShown(cells, pen, map, *scroll, shown);
+    }
     for (int row = map.firstRow; row <= screenRows; ++row) {
+        const bool stale = shown.stale[static_cast<std::size_t>(row)];
+        if (!stale && sameRow(screen, row, shown.cells, row)) {
+            continue;
+        }
         for (int column = 1; column <= map.lastColumn; ++column) {
             const Cell& cell = screen.cell(row, column);
-            if (cell != drawn.cell(row, column)) {
+            if (stale || !looksSame(shown.cells.cell(row, column), cell)) {
+                rewriteGap(cells, pen, map, row, column, screen, charset);
                 drawCell(cells, pen, map, row, column, cell, charset);
             }
         }

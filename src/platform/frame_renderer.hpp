@@ -22,8 +22,8 @@ struct Viewport {
 // The whole screen, for a terminal in an unknown state.
 std::string drawFrame(const terminal::Screen& screen, Charset charset, Viewport view = {});
 
-// Only what differs from `drawn`, the frame the terminal shows now; empty
-// when nothing does.
+// Only what differs from `drawn`, the frame the terminal shows now, a
+// scrolled window as a scroll; empty when nothing differs.
 std::string drawChanges(const terminal::Screen& drawn, const terminal::Screen& screen, Charset charset,
                         Viewport view = {});
 

@@ -168,10 +168,23 @@ void LocalConsole::show(const Screen& screen, bool settle) {
         measure();
         drawnValid_ = false;  // the terminal has reflowed what it showed
     }
-    if (!settle && drawnValid_ && events_->now() - lastDraw_ < frameInterval) {
-        latest_ = screen;
-        owed_ = true;
-        return;
+    if (!settle && drawnValid_) {
+        const std::int64_t now = events_->now();
+        if (!owed_) {
+            owedSince_ = now;
+        }
+        // Once the door has slept, the frame's time counts from the first
+        // change: the answer to what woke it reaches the caller, at the
+        // next settle, before the sysop's frame is written.
+        const std::int64_t since = events_->sleeps() != sleepsAtDraw_ ? owedSince_ : lastDraw_;
+        if (now - since < frameInterval) {
+            latest_ = screen;
+            owed_ = true;
+            return;
+        }
+    }
+    if (settle && drawnValid_ && !owed_ && screen == drawn_) {
+        return;  // the door waits on a view that has not changed
     }
     draw(screen);
 }
@@ -184,6 +197,7 @@ void LocalConsole::draw(const Screen& screen) {
     const std::string text =
         drawnValid_ ? drawChanges(drawn_, screen, charset_, view_) : drawFrame(screen, charset_, view_);
     lastDraw_ = events_->now();
+    sleepsAtDraw_ = events_->sleeps();
     everDrawn_ = true;
     // A frame cut short leaves the terminal unknown: the next is drawn whole.
     drawnValid_ = writeOut(display_, text);

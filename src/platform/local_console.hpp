@@ -75,6 +75,8 @@ private:
     bool everDrawn_ = false;
     bool owed_ = false;
     std::int64_t lastDraw_ = 0;
+    std::uint64_t sleepsAtDraw_ = 0;
+    std::int64_t owedSince_ = 0;  // the first change not drawn, when owed_
     Viewport view_;
     std::uint64_t resizesSeen_ = 0;
 };

@@ -46,6 +46,9 @@ public:
     // True (and noted) when the device should look at the kernel again.
     bool due(KernelCheck& check);
 
+    // Goes up by one with every sleep.
+    std::uint64_t sleeps() const { return sleeps_; }
+
     void add(EventSource& source);
     void remove(EventSource& source);
 

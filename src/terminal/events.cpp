@@ -96,14 +96,16 @@ void waitSeconds(Session& s, int seconds) {
             return;
         }
         settle(s);
-        s.dev.clock.sleepFor(std::chrono::milliseconds(static_cast<long>(std::min(left, 1000.0)) + 1));
+        s.dev.clock.sleepFor(std::chrono::milliseconds(static_cast<long>(std::min(left, 1000.0))));
     }
 }
 
-void sleepToNextSecond(Session& s) {
+void sleepUntil(Session& s, double second) {
     settle(s);
-    const int millisecond = std::clamp(s.dev.clock.now().millisecond, 0, 999);
-    s.dev.clock.sleepFor(std::chrono::milliseconds(1000 - millisecond));
+    // At least a millisecond, so a clock a hair behind the sleep cannot spin;
+    // at most a minute, in case the wall clock is set meanwhile.
+    const double left = std::clamp(second * 1000.0 - clockMillis(s), 1.0, 60'000.0);
+    s.dev.clock.sleepFor(std::chrono::milliseconds(static_cast<long>(left)));
 }
 
 void localBell(Session& s, int times) {

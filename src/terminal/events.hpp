@@ -22,8 +22,9 @@ std::optional<std::uint8_t> takeLocalKey(Session& s);
 // Waits whole seconds; a key pressed on the local keyboard ends it early.
 void waitSeconds(Session& s, int seconds);
 
-// Blocks until the clock's next whole second, or earlier on input.
-void sleepToNextSecond(Session& s);
+// Blocks until the clock reaches `second` (a clockSeconds value), or earlier
+// on input.
+void sleepUntil(Session& s, double second);
 
 // The node's speaker.
 void localBell(Session& s, int times = 1);

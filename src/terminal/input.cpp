@@ -1,7 +1,9 @@
 #include "terminal/input.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 
 #include "frame/numbers.hpp"
 #include "frame/session.hpp"
@@ -44,6 +46,34 @@ void checkIdle(Session& s, const Text& idleText) {
     checkTimeLeft(s);
 }
 
+std::int32_t warnedMinutes(const Session& s, double now) {
+    return toInt32((s.sessionEnd - now) / 60.0);
+}
+
+// The first clock second after `now` at which checkIdle has something to do:
+// a new minutes figure, a warning, the time or the idle limit. Until then
+// only a key or the line can need the door.
+double nextDueSecond(const Session& s, double now) {
+    if (s.ending != Ending::None) {
+        return now + 60.0;  // an ending's own waits keep no limits
+    }
+    const double end = s.sessionEnd;
+    double due = end - std::floor((end - now) / 60.0) * 60.0 + 1.0;
+    for (const double limit : {end, s.idleDeadline + 1.0}) {
+        if (limit > now) {
+            due = std::min(due, limit);
+        }
+    }
+    // Warnings fall within the last three minutes, one second at a time.
+    const double first = std::max(now + 1.0, end - 180.0);
+    for (int step = 0; step <= 180 && first + step < due; ++step) {
+        if (warnedMinutes(s, first + step) != s.lastWarnedMinutes) {
+            due = first + step;
+        }
+    }
+    return due;
+}
+
 }  // namespace
 
 void readInput(Session& s, const Prompt& prompt) {
@@ -64,7 +94,7 @@ void readInput(Session& s, const Prompt& prompt) {
         checkIdle(s, idleText);
         if (!key) {
             if (s.kit.dataWaiting() == 0) {
-                sleepToNextSecond(s);
+                sleepUntil(s, nextDueSecond(s, clockSeconds(s)));
                 continue;
             }
             // Only the last of the bytes that came in since the last pass counts.
@@ -98,13 +128,12 @@ void readInput(Session& s, const Prompt& prompt) {
 
 void checkTimeLeft(Session& s) {
     const double now = clockSeconds(s);
-    const double secondsLeft = s.sessionEnd - now;
     const Text figure = minutesLeftText(s, now);
     if (figure != s.timeLeftText) {
         refreshMinutesFigure(s, figure);
     }
     if (now >= s.sessionEnd - 180.0) {
-        std::int32_t warned = toInt32(secondsLeft / 60.0);
+        std::int32_t warned = warnedMinutes(s, now);
         if (warned != s.lastWarnedMinutes) {
             if (warned < 0) {
                 warned = 0;

@@ -139,7 +139,10 @@ void requireShows(const TerminalModel& terminal, const Screen& screen, Charset c
             const TerminalCell wanted = expectedCell(cell.glyph, cell.attr, charset);
             require(shown.code == wanted.code && shown.lineSet == wanted.lineSet,
                     "each cell shows its glyph");
-            require(shown.attr == wanted.attr, "each cell shows its colours");
+            // A blank shows only its background; its foreground is not drawn.
+            const bool blank = wanted.code == U' ' && !wanted.lineSet;
+            require(blank ? (shown.attr >> 4) == (wanted.attr >> 4) : shown.attr == wanted.attr,
+                    "each cell shows its colours");
         }
     }
     require(terminal.cursorVisible() == screen.cursorVisible(), "the cursor is shown when the model's is");

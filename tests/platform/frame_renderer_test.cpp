@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 
 #include "doubles/visit.hpp"
 #include "platform/charset.hpp"
@@ -171,6 +173,93 @@ TEST(FrameRenderer, WithoutUtf8BoxesComeFromTheLineSetAndTheRestAsCloseAscii) {
         EXPECT_LT(out.rfind("\x1b(0"), out.rfind("\x1b(B"));
     }
     EXPECT_EQ(visible(drawChanges(drawn, screen, Charset::Utf8)).substr(0, 9), "\u250c\u2500\u2510");
+}
+
+// The SGR codes a PC attribute is shown with.
+std::pair<int, int> ansiColours(std::uint8_t attr) {
+    static constexpr int order[] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int fg = attr & 15;
+    const int bg = attr >> 4;
+    return {(fg < 8 ? 30 : 90) + order[fg & 7], (bg < 8 ? 40 : 100) + order[bg & 7]};
+}
+
+// Random text, colours, line ends, clears and scrolls of the text window and
+// of the whole screen; after each step the terminal fed the differences must
+// show the model: every glyph, every colour a glyph shows (a blank only its
+// background), and the cursor.
+TEST(FrameRenderer, DifferencesKeepTheTerminalTrueThroughScrollsAndColours) {
+    const std::string letters = "ab  c:-";
+    for (const Viewport view : {Viewport{25, 80}, Viewport{24, 80}}) {
+        const int hidden = 25 - view.rows;  // model rows above the terminal's top
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            std::mt19937 random(seed);
+            const auto below = [&random](int n) {
+                return static_cast<int>(random() % static_cast<unsigned>(n));
+            };
+            Screen screen;
+            screen.setWindow(1, 23);
+            testing::TerminalGrid grid(view.rows, view.columns);
+            grid.feed(drawFrame(screen, Charset::Ascii, view));
+            for (int step = 0; step < 60; ++step) {
+                const Screen drawn = screen;
+                for (int action = below(4); action >= 0; --action) {
+                    switch (below(10)) {
+                        case 0:
+                            screen.clearWindow();
+                            break;
+                        case 1:
+                            screen.locate(1 + below(23), 1 + below(80));
+                            break;
+                        case 2:
+                            screen.scrollUp(1, 25, screen.colour());
+                            break;
+                        case 3:
+                            screen.write(std::string(static_cast<std::size_t>(1 + below(6)), '\n'));
+                            break;
+                        default:
+                            screen.setColour(below(16), below(3) == 0 ? below(16) : 0);
+                            for (int n = below(90); n > 0; --n) {
+                                screen.write(below(30) == 0
+                                                 ? "\r\n"
+                                                 : letters.substr(static_cast<std::size_t>(below(7)), 1));
+                            }
+                    }
+                }
+                grid.feed(drawChanges(drawn, screen, Charset::Ascii, view));
+                for (int row = 1 + hidden; row <= 25; ++row) {
+                    ASSERT_EQ(grid.row(row - hidden), screen.rowText(row))
+                        << "seed " << seed << " step " << step << " row " << row << " rows " << view.rows;
+                    for (int column = 1; column <= 80; ++column) {
+                        const Cell& cell = screen.cell(row, column);
+                        const auto shown = grid.colours(row - hidden, column);
+                        const auto wanted = ansiColours(cell.attr);
+                        ASSERT_EQ(shown.second, wanted.second) << "seed " << seed << " step " << step;
+                        if (cell.glyph != ' ') {
+                            ASSERT_EQ(shown.first, wanted.first) << "seed " << seed << " step " << step;
+                        }
+                    }
+                }
+                ASSERT_EQ(grid.cursorRow(), std::max(1, screen.cursorRow() - hidden))
+                    << "seed " << seed << " step " << step;
+                ASSERT_EQ(grid.cursorColumn(), screen.cursorColumn()) << "seed " << seed << " step " << step;
+            }
+        }
+    }
+}
+
+TEST(FrameRenderer, AScrolledWindowCostsTheNewLinesNotARedraw) {
+    Screen drawn;
+    drawn.setWindow(1, 23);
+    for (int line = 1; line <= 40; ++line) {
+        drawn.write("line " + std::to_string(line) +
+                    " of a long listing, long enough to be worth a scroll\r\n");
+    }
+    Screen screen = drawn;
+    screen.write("one more line\r\n");
+    const std::string out = drawChanges(drawn, screen, Charset::Ascii);
+    EXPECT_NE(out.find("\x1b[1;23r"), std::string::npos);
+    // The rows scrolled in, not the window's 22 rows of text again.
+    EXPECT_LT(out.size(), 4u * 80u);
 }
 
 // The sysop's view of a running visit's status lines, before and after F1.

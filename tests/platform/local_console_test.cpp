@@ -118,6 +118,30 @@ TEST_F(LocalConsoleTest, DrawsPacedFramesAndHandsTheTerminalBack) {
     EXPECT_EQ(readNow(pty.master.get()), "");
 }
 
+TEST_F(LocalConsoleTest, AfterASleepTheFirstChangeWaitsForTheCallersAnswer) {
+    console.attach(pty.slave.get(), pty.slave.get(), false);
+    Screen screen;
+    screen.write("MENU");
+    console.show(screen, true);
+    readNow(pty.master.get());
+
+    tick();  // the door waited; a key woke it long after the last frame
+    fakeNow += 1'000'000'000;
+    screen.write("A");
+    console.show(screen, false);
+    EXPECT_EQ(readNow(pty.master.get()), "");
+    console.show(screen, true);  // the line is flushed, then the view drawn
+    EXPECT_TRUE(contains(readNow(pty.master.get()), "A"));
+
+    tick();
+    screen.write("B");
+    console.show(screen, false);
+    fakeNow += 30'000'000;  // a long answer: the view lags it by a frame at most
+    screen.write("C");
+    console.show(screen, false);
+    EXPECT_TRUE(contains(readNow(pty.master.get()), "BC"));
+}
+
 TEST_F(LocalConsoleTest, FitsTheTerminalAndRedrawsWholeWhenItIsResized) {
     resize(24, 80);
     console.attach(pty.slave.get(), pty.slave.get(), false);

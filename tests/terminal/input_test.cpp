@@ -191,6 +191,51 @@ TEST(TimeLimit, WarnsThreeTwoOneZeroThenEndsTheVisit) {
     EXPECT_LT(t.clock.elapsed(), 244'000);
 }
 
+// The virtual clock, noting the moment each sleep ends.
+class WakeLog final : public Clock {
+public:
+    explicit WakeLog(testing::VirtualClock& clock) : clock_(clock) {}
+    WallTime now() override { return clock_.now(); }
+    void sleepFor(std::chrono::milliseconds longest) override {
+        clock_.sleepFor(longest);
+        wakes.push_back(clock_.elapsed());
+    }
+    std::vector<std::int64_t> wakes;
+
+private:
+    testing::VirtualClock& clock_;
+};
+
+TEST(TimeLimit, AnIdleWaitWakesOnlyWhenSomethingIsDue) {
+    const struct {
+        const char* name;
+        std::int32_t secondsLeft;
+        std::int16_t idleMinutes;
+        std::vector<std::int64_t> wakes;  // milliseconds from the prompt
+    } cases[] = {
+        // New minutes figures at 1 and 61 s; the idle limit at 61 s, then its
+        // three-second pause.
+        {"idle limit", 29 * 60, 1, {1000, 61'000, 62'000, 63'000, 64'000}},
+        // Figures at 1, 61, 121 and 181 s; warnings at 180, 150, 89 and 30 s
+        // left; the limit, then its two-second pause.
+        {"time limit",
+         240,
+         60,
+         {1000, 60'000, 61'000, 90'000, 121'000, 151'000, 181'000, 210'000, 240'000, 241'000, 242'000}},
+    };
+    for (const auto& c : cases) {
+        testing::Visit v;
+        WakeLog clock(v.clock);
+        Session s(releases::release057(), {v.opener, v.console, clock, v.random});
+        testing::asRunningVisit(s, v.opener);
+        s.sessionEnd = 10 * 3600 + c.secondsLeft;
+        EXPECT_THROW(readInput(s, {.maxKeys = 0, .idleMinutes = c.idleMinutes, .colour = 15}),
+                     ReturnRequested)
+            << c.name;
+        EXPECT_EQ(clock.wakes, c.wakes) << c.name;
+    }
+}
+
 TEST(TimeLimit, MinutesThatAreNotANumberEndTheVisitAtTheFirstPoll) {
     TestSession t;
     t.s.sessionEnd = 10 * 3600 - 60;

@@ -85,7 +85,8 @@ TEST(GoldenVisits, EachProgramSendsItsTranscriptAndMail) {
             EXPECT_EQ(node.run("1"), 0);
             const std::string name = std::string(program.name) + "-" + script.name;
             EXPECT_TRUE(testing::matchesGolden(name, node.visit.line.sent()));
-            EXPECT_TRUE(testing::matchesGolden(name + ".mail", node.dir.read("MAIL" + drop.lines[0] + ".DAT")));
+            EXPECT_TRUE(
+                testing::matchesGolden(name + ".mail", node.dir.read("MAIL" + drop.lines[0] + ".DAT")));
         }
     }
 }

@@ -10,6 +10,8 @@
 #include "doubles/golden.hpp"
 #include "doubles/node.hpp"
 #include "frame/file_check.hpp"
+#include "players/player_file.hpp"
+#include "players/stats.hpp"
 #include "terminal/endings.hpp"
 #include "terminal/input.hpp"
 #include "terminal/screen_files.hpp"
@@ -71,6 +73,24 @@ std::string howItEnded(const std::function<void()>& wait) {
 std::string idleNotice(const std::string& sent) {
     const auto at = sent.find("NO INPUT in");
     return at == std::string::npos ? "" : sent.substr(at, sent.find('\r', at) - at);
+}
+
+// The mail the session's totals make, its lines joined by "|".
+std::string mailOf(Node& node) {
+    sky::Session& s = node.session();
+    s.lordAccount = "7";
+    players::statsAndMessenger(s, players::mailOnly);
+    std::string mail = node.dir.read("MAIL7.DAT");
+    for (std::size_t at = mail.find("\r\n"); at != std::string::npos; at = mail.find("\r\n", at)) {
+        mail.replace(at, 2, "|");
+    }
+    // The heading is the same in every release.
+    return mail.substr(mail.find("`%You eagerly read it.`2||") + 26);
+}
+
+// The fraction that draws the `wanted`-th of `count` outcomes.
+float pick(int wanted, int count) {
+    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
 }
 
 struct Difference {
@@ -213,6 +233,61 @@ const Difference differences[] = {
          return howItEnded([&] { terminal::morePrompt(node.session()); });
      },
      {"idle limit", "went on", ""}},
+    {"mail of a visit that won nothing",
+     [](Node& node) { return mailOf(node); },
+     {"`%You REALLY ARE having a BAD DAY! Aren't you?`2|",
+      "`5**** `%EXPERIENCE CHANGE `5****`2|`0You now have `2 10 `0more experience points!`2|`E10|", ""}},
+    {"forest fights 12 delivered",
+     [](Node& node) {
+         node.session().totals.forestFights = 12;
+         const std::string mail = mailOf(node);
+         const auto at = mail.find("`,");
+         return mail.substr(at, mail.find('|', at) - at);
+     },
+     {"`,5", "`,5", "`,12"}},
+    {"the fairy's reward",
+     [](Node& node) {
+         testing::DropFile drop;
+         drop.lines[3] = "FAIRY YES";
+         node.writeStandardFiles({}, drop);
+         node.visit.random = testing::ScriptedRandom({0.5F, pick(6, 8), 0.5F});
+         auto& line = node.visit.line;
+         line.answer("(I,J", "J");
+         line.answer("\xDB\xB2\xB1\xB0", "\r");
+         line.answer("(C,R) ", "C");
+         line.answer("[Y/N] ", "Y");
+         line.answer("\xDB\xB2\xB1\xB0", "\r");
+         line.answer("(C,R) ", "R");
+         line.answer("(I,J", "R");
+         node.run("1");
+         const std::string& sent = node.visit.line.sent();
+         const bool hook = sent.find("CAPT. HOOK") != std::string::npos;
+         const std::string mail = node.dir.read("MAIL7.DAT");
+         const auto at = mail.find("`G");
+         return mail.substr(at, mail.find('\r', at) - at) + (hook ? " CAPT. HOOK" : "");
+     },
+     {"`G5050001", "`G1050001", "`G1050001 CAPT. HOOK"}},
+    {"V at the main menu",
+     [](Node& node) {
+         node.writeStandardFiles();
+         node.dir.write("CHANCE.ANS", "the Chancellor's hall");
+         node.visit.line.answer("(I,J", "V");
+         node.visit.line.answer("(I,J", "R");
+         node.run("1");
+         return std::string(node.visit.line.sent().find("the Chancellor's hall") != std::string::npos
+                                ? "visits"
+                                : "nothing");
+     },
+     {"visits", "nothing", ""}},
+    {"bell for a caller added to the file",
+     [](Node& node) {
+         node.dir.write("SKYHOL.DAT", testing::playerFile({testing::knownCaller("SOMEONE ELSE")}));
+         sky::Session& s = node.session();
+         s.callerName = "JOHN SMITH";
+         players::findOrAddPlayer(s);
+         return std::to_string(node.visit.console.bells());
+     },
+     {"0", "0", "1"}},
 };
 
 TEST(ReleaseDifferences, EachReleaseShowsItsOwnForm) {

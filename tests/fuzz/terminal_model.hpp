@@ -1,8 +1,9 @@
 // A strict model of the sysop's terminal for the renderer fuzzer: it knows
 // exactly the sequences the renderer may send (cursor moves, clear, colours,
-// cursor shown or hidden, line-drawing set on and off) and fails on any
-// other escape or control byte, so nothing else can slip through to a real
-// terminal. Moves clamp and a glyph past the last column wraps, as in xterm.
+// scroll margins, cursor shown or hidden, line-drawing set on and off) and
+// fails on any other escape or control byte, so nothing else can slip
+// through to a real terminal. Moves clamp, a glyph past the last column
+// wraps and a line feed on the bottom margin scrolls the margins, as in xterm.
 #pragma once
 
 #include <algorithm>
@@ -26,7 +27,7 @@ struct TerminalCell {
 class TerminalModel {
 public:
     TerminalModel(int rows, int columns)
-        : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+        : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)), bottom_(rows) {}
 
     void feed(std::string_view out) {
         for (std::size_t i = 0; i < out.size();) {
@@ -107,6 +108,13 @@ private:
             for (const int value : values) {
                 graphicRendition(value);
             }
+        } else if (final == 'r') {
+            // Setting the margins homes the cursor.
+            top_ = params.empty() ? 1 : std::clamp(values[0] == 0 ? 1 : values[0], 1, rows_);
+            bottom_ = params.empty() || values.size() < 2 ? rows_ : std::clamp(values[1], top_, rows_);
+            row_ = 1;
+            column_ = 1;
+            pending_ = false;
         } else {
             require(false, "only moves, clears and colours");
         }
@@ -168,12 +176,13 @@ private:
 
     void lineFeed() {
         pending_ = false;
-        if (row_ < rows_) {
-            ++row_;
+        if (row_ != bottom_) {
+            row_ = std::min(row_ + 1, rows_);
             return;
         }
-        cells_.erase(cells_.begin(), cells_.begin() + columns_);
-        cells_.resize(static_cast<std::size_t>(rows_ * columns_));
+        const auto first = cells_.begin() + static_cast<std::ptrdiff_t>((top_ - 1) * columns_);
+        const auto last = cells_.begin() + static_cast<std::ptrdiff_t>(bottom_ * columns_);
+        std::fill(std::move(first + columns_, last, first), last, TerminalCell{});
     }
 
     int rows_;
@@ -181,6 +190,8 @@ private:
     std::vector<TerminalCell> cells_;
     int row_ = 1;
     int column_ = 1;
+    int top_ = 1;
+    int bottom_;
     bool pending_ = false;
     std::uint8_t attr_ = 0x07;
     bool lineSet_ = false;

@@ -29,6 +29,10 @@ export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 shopt -s nullglob
 
+# FUZZ_SEED fixes libFuzzer's seed, so a run (CI's) can be repeated.
+seed=()
+[ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
+
 failed=()
 for fuzzer in "$build"/bin/*_fuzz; do
     target=$(basename "$fuzzer" _fuzz)
@@ -37,7 +41,7 @@ for fuzzer in "$build"/bin/*_fuzz; do
     mkdir -p "$work/learnt" "$work/findings" "$work/tmp"
     status=0
     # The first corpus directory is where libFuzzer writes what it learns.
-    TMPDIR=$work/tmp "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    TMPDIR=$work/tmp "$fuzzer" "${seed[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
         -artifact_prefix="$work/findings/" "$work/learnt" "$corpus" >"$work/log" 2>&1 || status=$?
     findings=("$work"/findings/*)
     left=("$work"/tmp/*)

@@ -63,7 +63,7 @@ else
 fi
 
 echo "== fuzz (build-fuzz/)"
-if JOBS=$jobs scripts/fuzz.sh "${FUZZ_SECONDS:-3}"; then
+if JOBS=$jobs FUZZ_SEED=${FUZZ_SEED:-1} scripts/fuzz.sh "${FUZZ_SECONDS:-3}"; then
     passed=$((passed + 1))
 else
     failed=$((failed + 1))

@@ -13,12 +13,32 @@
 namespace sky::testing {
 namespace {
 
+// Run inside the private mount namespace: $0 mount, $1 the pseudo-terminal's
+// slave, $2 the door, $3 a scratch directory. A machine without a first
+// serial port gets a /dev of the namespace's own that has one, so nothing
+// outside the namespace changes.
+constexpr const char* comOneInPlace = R"(set -e
+if [ ! -e /dev/ttyS0 ]; then
+    host="$3/host-dev"
+    mkdir "$host"
+    "$0" --rbind /dev "$host"
+    "$0" -t tmpfs -o mode=755 none /dev
+    for node in null zero full random urandom tty ptmx; do
+        [ -e "$host/$node" ] || continue
+        touch "/dev/$node"
+        "$0" --bind "$host/$node" "/dev/$node"
+    done
+    mkdir /dev/pts
+    "$0" --rbind "$host/pts" /dev/pts
+    touch /dev/ttyS0
+fi
+"$0" --bind "$1" /dev/ttyS0
+exec "$2" 1)";
+
 TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
     const Tools tools = findTools({"unshare", "mount", "sh"});
     SKY_NEEDS(tools.missing);
     SKY_NEEDS(std::string(::geteuid() == 0 ? "" : "a private mount namespace needs root"));
-    SKY_NEEDS(
-        std::string(::access("/dev/ttyS0", F_OK) == 0 ? "" : "no /dev/ttyS0 to put the line in place of"));
     NodeDirectory dir;
     makeNode(dir.path(), {{8, "1"}, {11, ""}});
     const std::string before = readFile(dir.path() + "/INFO.1");
@@ -33,11 +53,10 @@ TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
 
     // The door's standard input and output are pipes and it has no
     // controlling terminal: nothing there for a local view.
-    DoorProcess door(
-        tools["unshare"],
-        {"--mount", "--propagation", "private", tools["sh"], "-c",
-         "\"$0\" --bind \"$1\" /dev/ttyS0 && exec \"$2\" 1", tools["mount"], slave, SKY_DOOR_PROGRAM},
-        dir.path());
+    DoorProcess door(tools["unshare"],
+                     {"--mount", "--propagation", "private", tools["sh"], "-c", comOneInPlace, tools["mount"],
+                      slave, SKY_DOOR_PROGRAM, dir.path()},
+                     dir.path());
     // This release's MORE waits for ENTER.
     ASSERT_TRUE(modem.waitFor(" MORE ")) << door.output() << modem.output();
     modem.type("\r");

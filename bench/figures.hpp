@@ -49,6 +49,8 @@ public:
     ViewTerminal& operator=(const ViewTerminal&) = delete;
     // SKYHOL_CONSOLE=<the terminal>
     std::string setting() const { return "SKYHOL_CONSOLE=" + path_; }
+    // The terminal's own end, for a console drawn in this process.
+    int fd() const { return slave_; }
     // Bytes drawn so far, once the reader has caught up.
     std::size_t drawn();
 

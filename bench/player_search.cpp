@@ -3,11 +3,8 @@
 // chosen (as at start-up, before the caller's line opens), and drawn on a
 // pseudo-terminal whose output is read and thrown away.
 //   player_search
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +12,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "figures.hpp"
 #include "frame/random.hpp"
@@ -40,22 +36,12 @@ public:
     std::unique_ptr<sky::terminal::Line> open(const sky::terminal::LineSettings&) override { return nullptr; }
 };
 
-std::string record(const std::string& name) {
-    sky::players::PlayerRecord r;
-    r.bbsName = sky::players::fieldText(name, sky::players::nameWidth);
-    r.account = sky::players::fieldText("1", sky::players::accountWidth);
-    r.lastPlayed = "01-01-1996";
-    r.handle = sky::players::fieldText("Handle", sky::players::handleWidth);
-    const auto bytes = sky::players::encode(r);
-    return {bytes.data(), bytes.size()};
-}
-
 void writeFullFile(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary);
     for (int i = 1; i < sky::players::mostRecords; ++i) {
-        out << record("CALLER " + std::to_string(i));
+        out << sky::bench::playerRecord("CALLER " + std::to_string(i));
     }
-    out << record("LAST CALLER");
+    out << sky::bench::playerRecord("LAST CALLER");
 }
 
 // Milliseconds of one search, the console attached by `attach`.
@@ -83,48 +69,6 @@ double timeSearch(const std::filesystem::path& directory, Attach attach) {
     return std::chrono::duration<double, std::milli>(took).count();
 }
 
-// Reads the pseudo-terminal's output until told to stop.
-class Drain {
-public:
-    explicit Drain(int master) : master_(master), thread_([this] { run(); }) {}
-    ~Drain() { finish(); }
-    Drain(const Drain&) = delete;
-    Drain& operator=(const Drain&) = delete;
-    // Every byte the terminal was sent, once it has all been read.
-    std::size_t finish() {
-        if (thread_.joinable()) {
-            stop_ = true;
-            thread_.join();
-        }
-        return bytes_;
-    }
-
-private:
-    // Once told to stop, takes what is still waiting, then ends.
-    void run() {
-        char buffer[65536];
-        for (;;) {
-            const bool stopping = stop_;
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, stopping ? 0 : 20) <= 0) {
-                if (stopping) {
-                    return;
-                }
-                continue;
-            }
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) {
-                return;
-            }
-            bytes_ += static_cast<std::size_t>(n);
-        }
-    }
-    int master_;
-    std::atomic<bool> stop_{false};
-    std::atomic<std::size_t> bytes_{0};
-    std::thread thread_;
-};
-
 }  // namespace
 
 int main() {
@@ -137,21 +81,13 @@ int main() {
     const double headless = timeSearch(directory, [](auto& console) { console.attachHeadless(); });
     const double undecided = timeSearch(directory, [](auto&) {});
 
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-        std::fprintf(stdout, "no pseudo-terminal\n");
-        return 1;
-    }
-    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     double drawn = 0.0;
     std::size_t drawnBytes = 0;
     {
-        Drain drain(master);
-        drawn = timeSearch(directory, [terminal](auto& console) { console.attach(-1, terminal, false); });
-        drawnBytes = drain.finish();
+        sky::bench::ViewTerminal view;
+        drawn = timeSearch(directory, [&view](auto& console) { console.attach(-1, view.fd(), false); });
+        drawnBytes = view.drawn();
     }
-    ::close(terminal);
-    ::close(master);
     std::filesystem::remove_all(directory);
 
     std::fprintf(stdout, "player file of %d records, %ju bytes; the caller is the last; %zu bytes drawn\n",

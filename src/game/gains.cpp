@@ -17,6 +17,7 @@ void addGains(SessionTotals& totals, const Gains& gains) {
     addTo(totals.kids, gains.kids);
     addTo(totals.experience, gains.experience);
     addTo(totals.gold, gains.gold);
+    addTo(totals.bonusPoints, gains.bonusPoints);
 }
 
 }  // namespace sky::game

@@ -99,15 +99,10 @@ void showStatus(Session& s, const OldManForm& form, std::int16_t amount) {
     if (!row.line.empty()) {
         terminal::printColour(s, {.text = row.line, .colour = 10, .lineEnd = true});
     }
-    SessionTotals& totals = s.totals;
-    if (row.gain.drawnExperience) {
-        addTo(totals.experience, amount);
+    if (row.drawnExperience) {
+        addTo(s.totals.experience, amount);
     }
-    addTo(totals.skill, row.gain.skill);
-    addTo(totals.defence, row.gain.defence);
-    addTo(totals.forestFights, row.gain.forestFights);
-    addTo(totals.humanFights, row.gain.humanFights);
-    addTo(totals.gold, row.gain.gold);
+    addGains(s.totals, row.gain);
 }
 
 void showGraphics(Session& s) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "game/gains.hpp"
 #include "terminal/colour_output.hpp"
 
 namespace sky {
@@ -17,19 +18,11 @@ struct Session;
 
 namespace sky::game {
 
-// What a status line gives the caller, unannounced.
-struct StatusGain {
-    bool drawnExperience = false;  // the question's drawn amount
-    std::int16_t skill = 0;
-    std::int16_t defence = 0;
-    std::int16_t forestFights = 0;
-    std::int16_t humanFights = 0;
-    std::int32_t gold = 0;
-};
-
+// A status line and what it gives the caller, unannounced.
 struct StatusRow {
-    std::string_view line;  // none shown when empty
-    StatusGain gain;
+    std::string_view line;         // none shown when empty
+    bool drawnExperience = false;  // the question's drawn amount
+    Gains gain;
 };
 
 // What the releases show and pay differently when the OLE MAN is questioned.
@@ -67,7 +60,8 @@ inline constexpr std::array greedyRefusal{
 
 inline constexpr StatusRow newPlayerStatus{
     .line = "          STATUS : NEW PLAYER",
-    .gain = {.drawnExperience = true, .skill = 10, .defence = 2, .forestFights = 2, .humanFights = 2},
+    .drawnExperience = true,
+    .gain = {.defence = 2, .forestFights = 2, .humanFights = 2, .skill = 10},
 };
 
 inline constexpr OldManForm oldManForm{

@@ -43,12 +43,8 @@ constexpr game::OldManForm oldMan054{
 
 constexpr std::array statuses053{
     game::StatusRow{.line = "          STATUS : NEVER PLAYED TODAY",
-                    .gain = {.drawnExperience = true,
-                             .skill = 2,
-                             .defence = 1,
-                             .forestFights = 2,
-                             .humanFights = 2,
-                             .gold = 100}},
+                    .drawnExperience = true,
+                    .gain = {.defence = 1, .forestFights = 2, .humanFights = 2, .skill = 2, .gold = 100}},
     game::StatusRow{.line = "          STATUS : ALREADY PLAYED TODAY", .gain = {.forestFights = 1}},
     game::newPlayerStatus,
     // Any other state shows no status line at all.

@@ -58,9 +58,10 @@ inline std::array<std::int64_t, 13> fields(const SessionTotals& t) {
             t.lays,     t.gems,  t.kids,    t.experience,   t.gold,        t.bonusPoints};
 }
 
-inline std::array<std::int64_t, 13> fields(const game::Gains& g, std::int64_t bonusPoints = 0) {
-    return {g.strength, g.charm, g.defence, g.forestFights, g.humanFights, g.hitPoints, g.skill,
-            g.lays,     g.gems,  g.kids,    g.experience,   g.gold,        bonusPoints};
+// An outcome's gains with the bonus points its award drew.
+inline std::array<std::int64_t, 13> fields(game::Gains gains, std::int64_t bonusPoints) {
+    gains.bonusPoints = static_cast<std::int32_t>(bonusPoints);
+    return fields(gains);
 }
 
 // A caller who has not played today, at the main menu, the sack already

@@ -1,6 +1,5 @@
-// One run of a door program for the benchmarks: the caller's end of its line
-// (pipes or a pseudo-terminal), bytes with the moment they came, and the
-// process id the figures are read by.
+// One run of a door program for the benchmarks: the tests' child door with a
+// mark that each typed key moves, so a figure can time the answer to it.
 #pragma once
 
 #include <sys/types.h>
@@ -10,27 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end/door_process.hpp"
+
 namespace sky::bench {
 
 // Nanoseconds of the monotonic clock.
 std::int64_t nowNanos();
 
-struct RunAs {
-    bool pseudoTerminal = false;           // else pipes
-    std::vector<std::string> environment;  // NAME=value, added
-};
+// Pipes or a pseudo-terminal, and the environment added.
+using RunAs = testing::StartAs;
 
 class DoorRun {
 public:
     DoorRun(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& directory, const RunAs& how = {});
-    ~DoorRun();
-    DoorRun(const DoorRun&) = delete;
-    DoorRun& operator=(const DoorRun&) = delete;
+            const std::string& directory, const RunAs& how = {})
+        : door_(program, arguments, directory, how) {}
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return door_.pid(); }
     // When the child was forked.
-    std::int64_t startedAt() const { return startedAt_; }
+    std::int64_t startedAt() const;
 
     // Reads until `text` shows after the mark; false when the program ended
     // or `patience` ran out. Moves the mark past the text.
@@ -41,19 +38,13 @@ public:
     // Also moves the mark to the end of what came so far.
     void type(const std::string& keys);
     // The exit status, or -1 if it did not end within `patience`.
-    int wait(std::chrono::seconds patience = std::chrono::seconds(20));
+    int wait(std::chrono::seconds patience = std::chrono::seconds(20)) { return door_.wait(patience); }
 
     // Every byte the caller was sent so far.
-    std::size_t received() const { return output_.size(); }
+    std::size_t received() const { return door_.output().size(); }
 
 private:
-    bool readSome(int timeoutMs);
-
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    int toDoor_ = -1;
-    std::int64_t startedAt_ = 0;
-    std::string output_;
+    testing::DoorProcess door_;
     std::size_t mark_ = 0;
 };
 

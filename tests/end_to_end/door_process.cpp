@@ -73,6 +73,7 @@ DoorProcess::DoorProcess(const std::string& program, const std::vector<std::stri
     std::vector<char*> argv = pointers(words);
     std::vector<std::string> environment = environmentWith(how.environment);
     std::vector<char*> envp = pointers(environment);
+    startedAt_ = Clock::now();
     pid_ = ::fork();
     if (pid_ == 0) {
         // No controlling terminal but the caller's: like a door started by a
@@ -175,6 +176,17 @@ int DoorProcess::waitForAny(const std::vector<std::string>& texts, std::size_t& 
         }
         open = readSome(100);
     }
+}
+
+std::optional<Clock::time_point> DoorProcess::whenLongerThan(std::size_t received,
+                                                             std::chrono::seconds patience) {
+    const auto until = Clock::now() + patience;
+    while (output_.size() <= received) {
+        if (Clock::now() >= until || !readSome(50)) {
+            return std::nullopt;
+        }
+    }
+    return Clock::now();
 }
 
 void DoorProcess::type(const std::string& keys) {

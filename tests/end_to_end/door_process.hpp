@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,19 @@ public:
 
     const std::string& output() const { return output_; }
     pid_t pid() const { return pid_; }
+    // When the door was started (the fork), on the steady clock.
+    std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
+    // Reads until the output is longer than `received` bytes and gives the
+    // moment the read that made it so returned; nothing when the door ended
+    // or `patience` ran out first. For the benchmarks' timings.
+    std::optional<std::chrono::steady_clock::time_point> whenLongerThan(
+        std::size_t received, std::chrono::seconds patience = std::chrono::seconds(20));
 
 private:
     bool readSome(int timeoutMs);
 
     pid_t pid_ = -1;
+    std::chrono::steady_clock::time_point startedAt_;
     int toDoor_ = -1;
     int fromDoor_ = -1;
     std::string output_;

@@ -126,18 +126,22 @@ DoorProcess::~DoorProcess() {
     }
 }
 
-bool DoorProcess::readSome(int timeoutMs) {
-    pollfd fd{fromDoor_, POLLIN, 0};
-    if (::poll(&fd, 1, timeoutMs) <= 0) {
+bool readSome(int fd, std::string& output, int timeoutMs) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, timeoutMs) <= 0) {
         return true;  // nothing yet
     }
     char buffer[4096];
-    const ssize_t n = ::read(fromDoor_, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) {
         return false;
     }
-    output_.append(buffer, static_cast<std::size_t>(n));
+    output.append(buffer, static_cast<std::size_t>(n));
     return true;
+}
+
+bool DoorProcess::readSome(int timeoutMs) {
+    return testing::readSome(fromDoor_, output_, timeoutMs);
 }
 
 bool DoorProcess::waitFor(const std::string& text, std::chrono::seconds patience) {

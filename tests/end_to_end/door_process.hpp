@@ -11,6 +11,10 @@
 
 namespace sky::testing {
 
+// Waits up to `timeoutMs` for bytes on `fd` and appends what one read gives
+// to `output`; false once the other end is gone.
+bool readSome(int fd, std::string& output, int timeoutMs);
+
 // How the door is started.
 struct StartAs {
     // The caller's connection: pipes, or a pseudo-terminal of 24 x 80 that

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "end_to_end/door_process.hpp"
+
 namespace sky::testing {
 
 namespace {
@@ -67,20 +69,7 @@ void Stream::close() {
 }
 
 bool Stream::readSome(int timeoutMs) {
-    if (fd_ < 0) {
-        return false;
-    }
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) {
-        return true;  // nothing yet
-    }
-    char buffer[4096];
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n <= 0) {
-        return false;
-    }
-    output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
+    return fd_ >= 0 && testing::readSome(fd_, output_, timeoutMs);
 }
 
 bool Stream::waitFor(const std::string& text, std::chrono::seconds patience) {

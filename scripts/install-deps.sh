@@ -97,7 +97,9 @@ keepOutOfBoot() {
         /etc/init.d/*) disable=(update-rc.d "$name" disable) ;;
         /lib/systemd/system/*.service | /lib/systemd/system/*.socket | /usr/lib/systemd/system/*.service | \
             /usr/lib/systemd/system/*.socket)
-            disable=(deb-systemd-helper disable "$name")
+            # Without systemd no unit starts at boot anyway.
+            command -v systemctl >/dev/null || continue
+            disable=(systemctl disable --quiet "$name")
             ;;
         *) continue ;;
         esac

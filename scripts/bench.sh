@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="build-relwithdebinfo"
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TESTS=ON
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target skyhol57 skyhol54 skyhol53 idle_cpu key_latency start_up_time one_byte \
     view_bytes peak_memory player_search >/dev/null

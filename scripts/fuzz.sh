@@ -17,7 +17,7 @@ if [[ ! $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
     exit 2
 fi
 
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 build="build-fuzz"
 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DSKY_TESTS=ON -DSKY_SANITIZE=ON -DSKY_FUZZ=ON

@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on a Debian machine, once,
-# and any further packages named on the command line.
+# Installs on a Debian machine, once, what one of the project's commands
+# needs, without recommended packages, and any further packages named:
+#   scripts/install-deps.sh [build|package|tests] [package...]
+#   build    what a build of the programs needs (scripts/play.sh)
+#   package  that, and what builds the Debian package and checks it
+#   tests    that, and every tool the tests and the fuzzers use (the default;
+#            scripts/test.sh)
+# A service that comes with the tools (telnetd needs an inetd and a syslog
+# daemon) is installed stopped and left out of the boot: the tests start what
+# they need themselves.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev)
-packages+=(clang) # the second compiler scripts/test.sh builds with
-packages+=(inetutils-telnetd telnet socat) # the telnet and pseudo-terminal callers
-packages+=(util-linux mount) # unshare and mount: the serial caller's private /dev/ttyS0
-packages+=(tmux)             # the sysop's view read back
-packages+=(libfaketime)      # the idle and time limits on a sped-up clock
-packages+=(dpkg-dev file lintian) # the Debian package: build flags, Depends, checks
-packages+=(pkg-config libvterm-dev) # the caller's terminal in the screen tests
-packages+=(zlib1g-dev)              # the PNG pictures and their test
-packages+=(libclang-rt-dev) # libFuzzer and the sanitizers' runtime for clang, for scripts/fuzz.sh
-packages+=("$@")                    # what a script needs beyond these
+group=tests
+case "${1:-}" in
+build | package | tests)
+    group=$1
+    shift
+    ;;
+esac
+
+packages=(cmake ninja-build g++)
+if [ "$group" != build ]; then
+    packages+=(build-essential debhelper) # dpkg-buildpackage and dh
+    packages+=(lintian)
+fi
+if [ "$group" = tests ]; then
+    packages+=(libgtest-dev libgmock-dev)
+    packages+=(clang)                          # the second compiler scripts/test.sh builds with
+    packages+=(inetutils-telnetd telnet socat) # the telnet and pseudo-terminal callers
+    packages+=(util-linux mount)               # unshare and mount: private mounts for COM1 and a full disk
+    packages+=(tmux)                           # the sysop's view read back
+    packages+=(libfaketime)                    # the idle and time limits on a sped-up clock
+    packages+=(pkg-config libvterm-dev)        # the caller's terminal in the screen tests
+    packages+=(zlib1g-dev)                     # the PNG pictures and their test
+    packages+=(libclang-rt-dev)                # libFuzzer and the sanitizers' runtime for clang
+fi
+packages+=("$@")
 
 if ! command -v dpkg >/dev/null; then
     echo "install-deps.sh: not a Debian system; install these or their equivalents yourself:" >&2
@@ -32,11 +54,62 @@ if [ "$EUID" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
         echo "install-deps.sh: missing packages: ${missing[*]}" >&2
         echo "This is not root and there is no sudo. Install them as root, then run this again:" >&2
-        echo "    su -c 'apt-get update && apt-get install ${missing[*]}'" >&2
+        echo "    su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
         exit 1
     fi
     sudo=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+installed() {
+    dpkg-query -W -f '${db:Status-Status} ${Package}\n' | awk '$1 == "installed" { print $2 }' | sort
+}
+before=$(installed)
+
+# No service starts while the packages are set up. A policy the machine has
+# already (a container's, say) stays in charge.
+policy=/usr/sbin/policy-rc.d
+ours=false
+finish() {
+    if $ours; then
+        "${sudo[@]}" rm -f "$policy"
+    fi
+}
+trap finish EXIT
+if [ ! -e "$policy" ]; then
+    ours=true
+    printf '#!/bin/sh\n# Put here by scripts/install-deps.sh of SKY HOLLOW for one install; remove\n# it if it is still here.\nexit 101\n' |
+        "${sudo[@]}" tee "$policy" >/dev/null
+    "${sudo[@]}" chmod 755 "$policy"
+fi
+
+as_root() {
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "$@"
+}
+as_root apt-get update -q
+as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# keepOutOfBoot <package>: its init scripts and service units disabled.
+keepOutOfBoot() {
+    local file name disable
+    while read -r file; do
+        name=${file##*/}
+        case "$file" in
+        /etc/init.d/*) disable=(update-rc.d "$name" disable) ;;
+        /lib/systemd/system/*.service | /lib/systemd/system/*.socket | /usr/lib/systemd/system/*.service | \
+            /usr/lib/systemd/system/*.socket)
+            # Without systemd no unit starts at boot anyway.
+            command -v systemctl >/dev/null || continue
+            disable=(systemctl disable --quiet "$name")
+            ;;
+        *) continue ;;
+        esac
+        if as_root "${disable[@]}" >/dev/null 2>&1; then
+            echo "install-deps.sh: $name (of $1) is not started at boot"
+        else
+            echo "install-deps.sh: could not keep $name (of $1) out of the boot" >&2
+        fi
+    done < <(dpkg -L "$1")
+}
+while read -r package; do
+    keepOutOfBoot "$package"
+done < <(comm -13 <(echo "$before") <(installed))

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package and holds it to lintian (an error fails). As root
-# in CI it then installs the package with dpkg, plays one visit with the
-# installed skyhol57 in a copy of the installed demo node, the caller on
-# pipes, and removes the package again. Elsewhere that part is skipped: it
-# would change the machine's installed packages.
+# Builds the Debian source and binary packages, checks the binary package's
+# layout and holds both to lintian (an error fails). As root in CI it then
+# installs the package with dpkg, plays one visit with the installed
+# skyhol57 in a copy of the installed demo node, the caller on pipes, and
+# removes the package again. Elsewhere that part is skipped: it would change
+# the machine's installed packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-deb=$(scripts/package.sh | tail -n 1)
-echo "package check: built $deb"
+built=$(scripts/package.sh | tail -n 2)
+dsc=$(head -n 1 <<<"$built")
+deb=$(tail -n 1 <<<"$built")
+echo "package check: built $dsc and $deb"
 scratch=$(mktemp -d)
 door=
 installed=false
@@ -23,8 +26,21 @@ finish() {
 }
 trap finish EXIT
 
+# Where the manual pages, the guide and the README say things are.
+contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+for path in /usr/games/skyhol57 /usr/games/skyhol54 /usr/games/skyhol53 \
+    /usr/share/man/man6/skyhol57.6.gz /usr/share/man/man6/skyhol54.6.gz /usr/share/man/man6/skyhol53.6.gz \
+    /usr/share/doc/skyhollow/sysop-guide.md.gz /usr/share/doc/skyhollow/copyright \
+    /usr/share/doc/skyhollow/examples/logrotate /usr/share/games/skyhollow/demo/node/INFO.1 \
+    /usr/share/games/skyhollow/demo/node/SKYHOL.DEF; do
+    if ! grep -qxF ".$path" <<<"$contents"; then
+        echo "package check: $path is not in the package"
+        exit 1
+    fi
+done
+
 lintian_status=0
-lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
+lintian --fail-on error "$dsc" "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
 grep -v 'running with root privileges' "$scratch/lintian" || true
 if [ "$lintian_status" -ne 0 ]; then
     echo "package check: lintian reports errors"
@@ -44,7 +60,7 @@ installed=true
 dpkg -i "$deb" >/dev/null
 
 program=/usr/games/skyhol57
-demo=/usr/share/skyhollow/demo/node
+demo=/usr/share/games/skyhollow/demo/node
 "$program" --version | head -n 1
 node=$scratch/node
 mkdir "$node"

@@ -1,30 +1,39 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the three programs into dist/: an optimised
-# build with symbols, installed under /usr and stripped by CPack, its
-# Depends worked out by dpkg-shlibdeps from the libraries the programs use.
-# Prints the package's path last. JOBS=<n> limits the parallel jobs.
+# Builds the Debian source and binary packages of debian/ with
+# dpkg-buildpackage, unsigned, into dist/: the .dsc and its tarball, the .deb
+# and its debug symbols, the .buildinfo and the .changes. It builds in a
+# scratch copy of the files git knows, as they are now (ignored files left
+# out), so that nothing lands in the tree or beside it. Prints the paths of
+# the .dsc and the .deb last. JOBS=<n> limits the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build-package
-# Debian's hardening flags, and games where Debian keeps them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-flags=$(dpkg-buildflags --get CPPFLAGS)" "$(dpkg-buildflags --get CXXFLAGS)
-scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
-# quietly <log> <command...>: the output only when the command fails.
-quietly() {
-    local log=$1
-    shift
-    if ! "$@" >"$log" 2>&1; then
-        cat "$log" >&2
-        exit 1
-    fi
-}
-quietly "$build/build.log" cmake --build "$build" -j "${JOBS:-$(nproc)}"
+scripts/install-deps.sh package
+version=$(dpkg-parsechangelog -S Version)
+project=$(sed -n 's/^project(skyhollow VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+if [ "$version" != "$project" ]; then
+    echo "package.sh: debian/changelog is at $version but CMakeLists.txt at $project" >&2
+    exit 1
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+source=$scratch/skyhollow-$version
+mkdir "$source"
+# Files deleted from the tree but not yet from git's index are left out.
+git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do
+        if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+    done |
+    tar -c --null -T - -f - | tar -x -C "$source" -f -
+
+log=$scratch/build.log
+if ! (cd "$source" && dpkg-buildpackage -us -uc -J"${JOBS:-$(nproc)}") >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+fi
 mkdir -p dist
-rm -f dist/skyhollow_*.deb
-quietly "$build/cpack.log" cpack --config "$build/CPackConfig.cmake" -B "$PWD/$build/cpack"
-mv "$build"/cpack/skyhollow_*.deb dist/
-ls dist/skyhollow_*.deb
+rm -f dist/skyhollow_* dist/skyhollow-dbgsym_*
+find "$scratch" -maxdepth 1 -type f -name 'skyhollow*' -exec mv -t dist/ {} +
+debs=(dist/skyhollow_"$version"_*.deb)
+printf '%s\n' dist/skyhollow_"$version".dsc "${debs[0]}"

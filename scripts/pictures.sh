@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # console-data brings the PC font.
-scripts/install-deps.sh console-data
+scripts/install-deps.sh tests console-data
 font=${FONT:-/usr/share/consolefonts/default8x16.psf.gz}
 build=build-relwithdebinfo
 scripts/configure.sh "$build" -DSKY_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

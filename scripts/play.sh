@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 release=${1:-57}
 build="build-relwithdebinfo"
-scripts/install-deps.sh
+scripts/install-deps.sh build
 echo "Building skyhol$release in $build/"
 scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target "skyhol$release"

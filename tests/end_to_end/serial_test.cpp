@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include "doubles/visit.hpp"
 #include "end_to_end/door_process.hpp"
 #include "end_to_end/front_end.hpp"
+#include "end_to_end/private_mounts.hpp"
 
 namespace sky::testing {
 namespace {
@@ -38,7 +38,7 @@ exec "$2" 1)";
 TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
     const Tools tools = findTools({"unshare", "mount", "sh"});
     SKY_NEEDS(tools.missing);
-    SKY_NEEDS(std::string(::geteuid() == 0 ? "" : "a private mount namespace needs root"));
+    SKY_NEEDS_PRIVATE_MOUNTS();
     NodeDirectory dir;
     makeNode(dir.path(), {{8, "1"}, {11, ""}});
     const std::string before = readFile(dir.path() + "/INFO.1");
@@ -53,10 +53,10 @@ TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
 
     // The door's standard input and output are pipes and it has no
     // controlling terminal: nothing there for a local view.
-    DoorProcess door(tools["unshare"],
-                     {"--mount", "--propagation", "private", tools["sh"], "-c", comOneInPlace, tools["mount"],
-                      slave, SKY_DOOR_PROGRAM, dir.path()},
-                     dir.path());
+    std::vector<std::string> words = unshareOptions();
+    words.insert(words.end(),
+                 {tools["sh"], "-c", comOneInPlace, tools["mount"], slave, SKY_DOOR_PROGRAM, dir.path()});
+    DoorProcess door(tools["unshare"], words, dir.path());
     // This release's MORE waits for ENTER.
     ASSERT_TRUE(modem.waitFor(" MORE ")) << door.output() << modem.output();
     modem.type("\r");

@@ -2,15 +2,16 @@
 // says so, and the next visit after room is made plays as ever.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include "end_to_end/private_mounts.hpp"
 #include "faults/fault_kit.hpp"
 #include "frame/child_process.hpp"
 
@@ -21,28 +22,16 @@ constexpr int cases = 12;
 constexpr int casesAtOnce = 3;
 constexpr std::size_t page = 4096;
 
-bool writeText(const char* path, const std::string& text) {
-    std::ofstream out(path);
-    return static_cast<bool>(out << text) && static_cast<bool>(out.flush());
-}
-
 // A small tmpfs at `where`, private to this process and its children and
-// gone with them. Root mounts it outright; anyone else where the kernel
-// lets a user namespace mount one.
-bool mountSmallDisk(const std::string& where) {
-    const uid_t user = ::geteuid();
-    const gid_t group = ::getegid();
-    if (user == 0) {
-        if (::unshare(CLONE_NEWNS) != 0) {
-            return false;
-        }
-    } else if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeText("/proc/self/setgroups", "deny") ||
-               !writeText("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
-               !writeText("/proc/self/gid_map", "0 " + std::to_string(group) + " 1")) {
-        return false;
+// gone with them; empty when it is there, else why not.
+std::string mountSmallDisk(const std::string& where) {
+    if (std::string refused = enterPrivateMounts(); !refused.empty()) {
+        return refused;
     }
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount("none", where.c_str(), "tmpfs", 0, "size=256k") == 0;
+    if (::mount("none", where.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        return std::string("mounting the small tmpfs: ") + std::strerror(errno);
+    }
+    return {};
 }
 
 // Fills the disk, then gives back `pages` pages of it.
@@ -71,8 +60,8 @@ std::string runCase(const Program& program, const Whole& whole, const Case& c) {
     std::filesystem::create_directory(outside.at("disk"));
     const auto outcome = inChild([&]() -> std::string {
         ::alarm(120);
-        if (!mountSmallDisk(outside.at("disk"))) {
-            unsupportedInChild("cannot mount a small tmpfs here (needs root or user namespaces)");
+        if (const std::string refused = mountSmallDisk(outside.at("disk")); !refused.empty()) {
+            unsupportedInChild(refused);
         }
         const Folder node(outside.at("disk"));
         const Caller caller = callerNumber(3);
@@ -141,6 +130,7 @@ std::string runCase(const Program& program, const Whole& whole, const Case& c) {
 }
 
 TEST(FullDisk, NothingTornTheTrapReportsItAndTheNextVisitWorks) {
+    SKY_NEEDS_PRIVATE_MOUNTS();
     const std::uint32_t seed = testSeed();
     const Whole whole = learnWholeFiles();
     std::mt19937 random(seed);

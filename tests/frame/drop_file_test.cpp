@@ -44,7 +44,7 @@ TEST(ReadDropFile, TakesTheFourteenLinesWholeAndIgnoresTheRest) {
     EXPECT_EQ(s.callerName, "JOHN SMITH");
     EXPECT_EQ(s.comPort, 2);
     EXPECT_EQ(s.ripEnabled, 1);
-    EXPECT_TRUE(node.console.showedInOrder({"INFO.1<------FOUND", "Reading INFO.1", "RIP ENABLED"}));
+    EXPECT_TRUE(node.console.showedTogether({"", "INFO.1<------FOUND", "Reading INFO.1", "RIP ENABLED"}));
     const auto* found = node.console.find("INFO.1<------FOUND");
     EXPECT_EQ(found->cells[0].attr, terminal::attribute(10, 0));
     EXPECT_EQ(found->cells[6].attr, terminal::attribute(14, 0));
@@ -219,7 +219,11 @@ TEST(ReturnToHost, SaysFarewellOnBothScreens) {
                   "[0;32;40mOn leaving, you notice someone has carved something else in the OAK tree.\r\n" +
                   esc + "[1;32;40mIt reads : \r\n" + esc + "[1;32;40m\r\n" + esc +
                   "[1;37;40mY'ALL COME BACK SOON NOW!......\r\n" + esc + "[1;32;40m\r\n");
-    EXPECT_TRUE(node.console.showedInOrder({"INFO.1<------FOUND", "Reading INFO.1"}));
+    EXPECT_TRUE(node.console.showedTogether({"", "INFO.1<------FOUND", "Reading INFO.1", ""}));
+    EXPECT_TRUE(node.console.showedTogether(
+        {"", "You start to follow the long path back to the REALM", "",
+         "On leaving, you notice someone has carved something else in the OAK tree.", "It reads :", "",
+         "Y'ALL COME BACK SOON NOW!......"}));
 }
 
 // Whole visits: the caller presses R at the main menu ten seconds in.

@@ -1,5 +1,7 @@
 #include "doubles/recording_console.hpp"
 
+#include <algorithm>
+
 namespace sky::testing {
 
 namespace {
@@ -39,10 +41,9 @@ std::optional<terminal::LocalKey> RecordingConsole::readKey() {
     return inner_.readKey();
 }
 
-// Where the rows shown last stand now: moved up by the scroll, of the text
-// window or of the whole screen, that leaves the most of them as they were.
-RecordingConsole::Places RecordingConsole::movedPlaces(const terminal::Screen& screen,
-                                                       const Texts& texts) const {
+// The scroll, of the text window or of the whole screen, that leaves the
+// most rows shown last as they were.
+RecordingConsole::Moved RecordingConsole::moved(const terminal::Screen& screen, const Texts& texts) const {
     int scrolledTop = 1;
     int scrolledBottom = screenRows;
     int scrolledLines = 0;
@@ -61,12 +62,15 @@ RecordingConsole::Places RecordingConsole::movedPlaces(const terminal::Screen& s
             }
         }
     }
-    Places moved = places_;
+    Moved moved{places_, shownCursor_};
     if (scrolledLines > 0) {
         for (int row = scrolledTop; row <= scrolledBottom; ++row) {
             const int from = row + scrolledLines;
-            moved[static_cast<std::size_t>(row - 1)] =
+            moved.places[static_cast<std::size_t>(row - 1)] =
                 from <= scrolledBottom ? places_[static_cast<std::size_t>(from - 1)] : std::nullopt;
+        }
+        if (shownCursor_ >= scrolledTop && shownCursor_ <= scrolledBottom) {
+            moved.cursorRow = std::max(scrolledTop, shownCursor_ - scrolledLines);
         }
     }
     return moved;
@@ -80,19 +84,24 @@ void RecordingConsole::show(const terminal::Screen& screen, bool settle) {
         text = screen.rowText(row);
         text.erase(text.find_last_not_of(' ') + 1);
     }
-    Places places = movedPlaces(screen, texts);
-    // A blank row is one only once the cursor has passed it; below the
-    // cursor it is room not yet written. A row keeps its place while text is
+    auto [places, cursorRow] = moved(screen, texts);
+    // A blank row is one once the cursor has gone past it in the text window;
+    // until then it is room not written. A row keeps its place while text is
     // only added to it; one cleared or written over is a new row, and the old
-    // one stays where it was.
+    // one stays where it was. Rows kept below the text window (the status
+    // lines) are written over in place: they never scroll into view.
     std::array<bool, screenRows> present{};
     std::array<bool, screenRows> kept{};
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        present[i] = !texts[i].empty() || static_cast<int>(i) + 1 < screen.cursorRow();
+        const int row = static_cast<int>(i) + 1;
+        const bool passed =
+            row >= screen.windowTop() && row < screen.cursorRow() && (places[i] || row >= cursorRow);
+        present[i] = !texts[i].empty() || passed;
         if (!present[i]) {
             places[i].reset();
         }
-        kept[i] = places[i] && texts[i].starts_with(rows_[*places[i]].text);
+        const bool belowWindow = row > screen.windowBottom() && row > shownBottom_;
+        kept[i] = places[i] && (belowWindow || texts[i].starts_with(rows_[*places[i]].text));
     }
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (!present[i]) {
@@ -123,6 +132,8 @@ void RecordingConsole::show(const terminal::Screen& screen, bool settle) {
     }
     places_ = places;
     shown_ = texts;
+    shownCursor_ = screen.cursorRow();
+    shownBottom_ = screen.windowBottom();
 }
 
 const RecordingConsole::Row* RecordingConsole::find(const std::string& text) const {

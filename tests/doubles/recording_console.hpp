@@ -58,7 +58,12 @@ private:
     // Where each row of the screen stands in `rows_`, top to bottom.
     using Places = std::array<std::optional<std::size_t>, terminal::screenRows>;
 
-    Places movedPlaces(const terminal::Screen& screen, const Texts& texts) const;
+    // The rows and the cursor shown last, where a scroll has moved them.
+    struct Moved {
+        Places places;
+        int cursorRow;
+    };
+    Moved moved(const terminal::Screen& screen, const Texts& texts) const;
     ::testing::AssertionResult failure(const std::string& missing) const;
 
     ScriptedConsole& inner_;
@@ -67,6 +72,8 @@ private:
     std::vector<Row> rows_;
     Texts shown_;
     Places places_;
+    int shownCursor_ = 1;
+    int shownBottom_ = terminal::screenRows;  // of the text window
 };
 
 }  // namespace sky::testing

@@ -37,7 +37,7 @@ struct Watched {
 TEST(RecordingConsole, KeepsRowsAsTheyScrollIntoViewBlankAndRepeatedOnesIncluded) {
     Watched w;
     w.screen.setWindow(2, 23);
-    std::vector<std::string> expected{""};  // row 1, above the window
+    std::vector<std::string> expected;
     for (int n = 1; n <= 40; ++n) {
         // Each line written in two pieces is still one row.
         w.text(n % 5 == 0 ? "" : "LINE ");
@@ -59,6 +59,21 @@ TEST(RecordingConsole, AClearedOrOverwrittenRowStaysAndTheNewTextFollowsIt) {
     w.line("");
     w.line("after the clear");
     EXPECT_EQ(w.rows(), (std::vector<std::string>{"first", "second", "SECOND", "", "after the clear"}));
+}
+
+TEST(RecordingConsole, AStatusLineBelowTheWindowIsWrittenOverInPlace) {
+    Watched w;
+    // As the door draws its status lines: the window set before it shows.
+    w.screen.locate(24, 1);
+    w.screen.write("TimeLeft: 30");
+    w.screen.setWindow(2, 23);
+    w.line("one");
+    // As the door refreshes the minutes: the cursor back where it was.
+    w.screen.locate(24, 1);
+    w.screen.write("TimeLeft: 29");
+    w.screen.locate(3, 1);
+    w.line("two");
+    EXPECT_EQ(w.rows(), (std::vector<std::string>{"one", "two", "TimeLeft: 29"}));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "terminal/endings.hpp"
 
@@ -112,12 +111,16 @@ std::string linkTarget(std::string name) {
         if (static_cast<std::size_t>(length) == buffer.size()) {
             failWithErrno(ENAMETOOLONG);
         }
-        std::string target(buffer.data(), static_cast<std::size_t>(length));
-        if (!target.starts_with('/')) {
-            const std::string directory = directoryOf(name);
-            target = (directory == "/" ? directory : directory + "/") + target;
+        const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
+        if (target.starts_with('/')) {
+            name = target;
+        } else {
+            std::string directory = directoryOf(name);
+            if (directory != "/") {
+                directory += '/';
+            }
+            name = directory.append(target);
         }
-        name = std::move(target);
     }
     failWithErrno(ELOOP);
 }
@@ -250,7 +253,7 @@ TextReader::TextReader(std::string_view path) : file_(nullptr), lineEnd_('\r') {
         failWithErrno(errno);
     }
     fd.release();
-    lineEnd_ = holdsCr() ? '\r' : '\n';
+    lineEnd_ = holdsCr() ? int{'\r'} : int{'\n'};
 }
 
 TextReader::~TextReader() {

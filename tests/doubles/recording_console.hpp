@@ -61,7 +61,7 @@ private:
     // The rows and the cursor shown last, where a scroll has moved them.
     struct Moved {
         Places places;
-        int cursorRow;
+        int cursorRow = 1;
     };
     Moved moved(const terminal::Screen& screen, const Texts& texts) const;
     ::testing::AssertionResult failure(const std::string& missing) const;

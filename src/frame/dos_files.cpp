@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "terminal/endings.hpp"
@@ -88,6 +90,39 @@ std::string directoryOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name stands for: a symbolic link, or a chain of them, followed
+// to its last target, a relative target read from the link's own directory.
+// A target that does not exist is where that file would be. Every rule on
+// which links the door may follow belongs here.
+std::string linkTarget(std::string name) {
+    constexpr int mostLinks = 40;  // as the kernel allows in one path
+    for (int links = 0; links < mostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return name;
+        }
+        std::array<char, 4096> buffer{};
+        const ssize_t length = ::readlink(name.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            failWithErrno(errno);
+        }
+        if (static_cast<std::size_t>(length) == buffer.size()) {
+            failWithErrno(ENAMETOOLONG);
+        }
+        const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
+        if (target.starts_with('/')) {
+            name = target;
+        } else {
+            std::string directory = directoryOf(name);
+            if (directory != "/") {
+                directory += '/';
+            }
+            name = directory.append(target);
+        }
+    }
+    failWithErrno(ELOOP);
 }
 
 // ENOENT names two faults: the file is missing, or the directory it should
@@ -207,7 +242,7 @@ void failWithErrno(int errnoValue) {
     throw terminal::ProgramError{errorCodeFor(errnoValue), 0};
 }
 
-TextReader::TextReader(std::string_view path) : file_(nullptr) {
+TextReader::TextReader(std::string_view path) : file_(nullptr), lineEnd_('\r') {
     checkName(path);
     const std::string name = resolveName(path);
     // Not blocking on a FIFO, and only regular files: a device never ends.
@@ -218,6 +253,7 @@ TextReader::TextReader(std::string_view path) : file_(nullptr) {
         failWithErrno(errno);
     }
     fd.release();
+    lineEnd_ = holdsCr() ? int{'\r'} : int{'\n'};
 }
 
 TextReader::~TextReader() {
@@ -234,13 +270,31 @@ int TextReader::get() {
     return c;
 }
 
+// A look through the file for its first CR, a buffer at a time, and back to
+// its start.
+bool TextReader::holdsCr() {
+    std::array<char, 4096> buffer{};
+    bool found = false;
+    while (!found) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file_);
+        found = std::memchr(buffer.data(), '\r', got) != nullptr;
+        if (got < buffer.size()) {
+            break;
+        }
+    }
+    if (std::ferror(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+        failWithErrno(EIO);
+    }
+    return found;
+}
+
 bool TextReader::readLine(std::string& line) {
     line.clear();
     int c = get();
     if (c == EOF) {
         return false;
     }
-    while (c != EOF && c != '\r' && c != '\n') {
+    while (c != EOF && c != lineEnd_) {
         if (line.size() < longestLine) {
             line.push_back(static_cast<char>(c));
         }
@@ -358,24 +412,52 @@ Descriptor lockedScratchFile(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The mode an ordinary new file gets.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The copy takes the owner and group of the file it replaces. A door that
+// is not root may give a file only to itself, and to a group it is in, so
+// the group is tried alone when both together are refused.
+void keepOwner(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+}
+
+}  // namespace
+
 void replaceFile(std::string_view path, std::string_view contents) {
     checkName(path);
-    const std::string name = resolveName(path);
-    mode_t mode = 0644;
+    // A link stays a link: the file it leads to is the one replaced, in its
+    // own directory, where the rename can reach it.
+    const std::string name = linkTarget(resolveName(path));
     struct stat existing {};
-    if (::stat(name.c_str(), &existing) == 0) {
+    const bool exists = ::stat(name.c_str(), &existing) == 0;
+    if (exists) {
         if (!S_ISREG(existing.st_mode)) {
             refuseSpecialFile();
         }
         // A file the door may not write stays as its owner left it: the
         // rename would replace it all the same.
         Descriptor writable(openOrFail(name, O_WRONLY | O_NONBLOCK));
-        mode = existing.st_mode & 07777;
     }
     const std::string scratch = name + scratchSuffix;
     Descriptor fd = lockedScratchFile(scratch);
     try {
-        if (::ftruncate(fd.get(), 0) != 0 || ::fchmod(fd.get(), mode) != 0) {
+        if (::ftruncate(fd.get(), 0) != 0) {
+            failWithErrno(errno);
+        }
+        // The owner first: a change of owner clears the set-id bits.
+        if (exists) {
+            keepOwner(fd.get(), existing);
+        }
+        if (::fchmod(fd.get(), exists ? existing.st_mode & 07777 : newFileMode()) != 0) {
             failWithErrno(errno);
         }
         writeAll(fd.get(), contents);
@@ -414,7 +496,8 @@ std::int64_t openAndMeasure(std::string_view path) {
 
 void removeFile(std::string_view path) {
     checkName(path);
-    const std::string name = resolveName(path);
+    // Through a link the file goes and the link stays, as a rewrite keeps it.
+    const std::string name = linkTarget(resolveName(path));
     struct stat info {};
     // Only an ordinary file is the door's to delete, never a device or a FIFO.
     if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -516,7 +599,7 @@ void LockedFile::close() {
 
 void removeIfEmpty(std::string_view path) {
     checkName(path);
-    const std::string name = resolveName(path);
+    const std::string name = linkTarget(resolveName(path));
     struct stat info {};
     // Only an ordinary file is the door's to delete, never a device or a FIFO.
     if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -21,8 +21,10 @@ std::string resolveName(std::string_view path);
 int errorCodeFor(int errnoValue);
 [[noreturn]] void failWithErrno(int errnoValue);
 
-// Reads text lines ending in CR LF, a lone CR or a lone LF, in constant
-// memory: a longer line than `longestLine` keeps its first bytes only.
+// Reads text lines in constant memory: a line runs up to its CR, and one LF
+// after the CR is skipped, so a bare LF is part of its line. Only a file
+// without any CR has its lines ended by LF. A longer line than `longestLine`
+// keeps its first bytes only.
 class TextReader {
 public:
     explicit TextReader(std::string_view path);  // error 53 when missing
@@ -39,7 +41,9 @@ public:
 
 private:
     int get();
+    bool holdsCr();
     std::FILE* file_;
+    int lineEnd_;
 };
 
 // A file read as raw bytes, a buffer at a time.
@@ -66,8 +70,10 @@ private:
 void appendBlock(std::string_view path, std::string_view block);
 
 // Replaces the file's contents without ever leaving it empty or half
-// written: a scratch file beside it, then a rename. A file the door may not
-// write is an error and is left alone.
+// written: a scratch file beside it, then a rename. The file keeps its owner,
+// group and mode; a new one gets the mode the umask leaves. A symbolic link
+// is kept and the file it leads to replaced, in that file's directory. A file
+// the door may not write is an error and is left alone.
 void replaceFile(std::string_view path, std::string_view contents);
 
 // The scratch file of replaceFile is the file's name followed by this.
@@ -77,6 +83,7 @@ inline constexpr char scratchSuffix[] = ".tmp";
 // A file absent from a directory the door may not write measures 0.
 std::int64_t openAndMeasure(std::string_view path);
 
+// Deletes an ordinary file; through a symbolic link, the file it leads to.
 void removeFile(std::string_view path);
 
 // A file of fixed-length records that several nodes share: opened for

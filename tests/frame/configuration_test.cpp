@@ -64,9 +64,10 @@ TEST(ReadConfiguration, DebugListsTheLinesUnderTenCharacterLabels) {
     def.lines[6] = "Yes";
     node.dir.write("SKYHOL.DEF", def.text());
     readConfiguration(node.session());
-    EXPECT_TRUE(node.console.showedInOrder({"DEBUG = ON", "SKYHOL.DEF", "-=-=-=-=-=-=-",
-                                            " LINE 1 : C:\\LORD\\", " LINE 3 : TEST BBS", " LINE 4 : Jane",
-                                            " LINE 7 : Yes", " LINE 9 :", "LINE 10 : 10"}));
+    EXPECT_TRUE(node.console.showedTogether(
+        {"DEBUG = ON", "", "SKYHOL.DEF", "-=-=-=-=-=-=-", " LINE 1 : C:\\LORD\\",
+         " LINE 2 :", " LINE 3 : TEST BBS", " LINE 4 : Jane", " LINE 5 : Doe", " LINE 6 : YES",
+         " LINE 7 : Yes", " LINE 8 :", " LINE 9 :", "LINE 10 : 10", "", ""}));
     // One second after DEBUG = ON, three after the listing.
     EXPECT_GE(node.visit.clock.elapsed(), 4000);
     EXPECT_LT(node.visit.clock.elapsed(), 5000);
@@ -84,7 +85,7 @@ TEST(ReadConfiguration, AMissingFileIsReportedInTheCurrentDirectoryAndTheSetting
     EXPECT_EQ(node.dir.read("SKYHOL.ERR"),
               crLfLines({"SKYHOL.DEF <---- NOT FOUND...NODE:4 ->  / 01-19-1996 at 10:00:02"}));
     EXPECT_FALSE(node.dir.exists("SKYHOL.DEF"));
-    EXPECT_TRUE(node.console.showedInOrder({"SKYHOL.DEF not found", "SKYHOL.DEF<-----NOT FOUND"}));
+    EXPECT_TRUE(node.console.showedTogether({"SKYHOL.DEF not found", "", "SKYHOL.DEF<-----NOT FOUND", ""}));
     EXPECT_EQ(node.visit.console.bells(), 3);
     EXPECT_GE(node.visit.clock.elapsed(), 3000);
     EXPECT_EQ(s.hostDirectory, "");

@@ -57,7 +57,7 @@ std::vector<std::string> entries(const NodeDirectory& dir) {
     return names;
 }
 
-TEST(TextReader, EndsLinesAtCrLfALoneCrALoneLfOrTheEnd) {
+TEST(TextReader, ALineRunsUpToItsCrAndOnlyAFileWithoutCrEndsLinesAtLf) {
     struct Case {
         const char* name;
         std::string contents;
@@ -65,11 +65,19 @@ TEST(TextReader, EndsLinesAtCrLfALoneCrALoneLfOrTheEnd) {
     };
     const Case cases[] = {
         {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+        {"a bare LF inside a line", "Demo\nKnight\r\n 2\r\n", {"Demo\nKnight", " 2"}},
+        {"LF before CR LF", "one\n\r\ntwo\r\n", {"one\n", "two"}},
+        {"LF after CR LF", "one\r\n\ntwo\r\n", {"one", "\ntwo"}},
+        {"a last line ending in LF", "one\r\ntwo\n", {"one", "two\n"}},
         {"lone CR", "one\rtwo\r", {"one", "two"}},
-        {"lone LF", "one\ntwo\n", {"one", "two"}},
-        {"no end on the last line", "one\r\ntwo", {"one", "two"}},
-        {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+        {"a lone CR at the end", "one\r\ntwo\r", {"one", "two"}},
         {"CR then CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"no end on the last line", "one\r\ntwo", {"one", "two"}},
+        {"no CR at all", "one\ntwo\n\nlast", {"one", "two", "", "last"}},
+        {"a CR far behind the first LF",
+         "one\ntwo" + std::string(9000, 'x') + "\r\n",
+         {"one\ntwo" + std::string(9000, 'x')}},
+        {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
         {"blanks kept", "  a  \r\n", {"  a  "}},
         {"empty file", "", {}},
     };
@@ -290,6 +298,92 @@ TEST(ReplaceFile, ReplacesTheContentsAndLeavesNothingBeside) {
     EXPECT_EQ(info.st_mode & 0777, 0640U);
     replaceFile("INFO.2", "created\r\n");
     EXPECT_EQ(dir.read("INFO.2"), "created\r\n");
+}
+
+bool isLink(const std::string& name) {
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(name));
+}
+
+TEST(ReplaceFile, ThroughAChainOfLinksTheLastTargetIsReplacedAndTheLinksStay) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    std::filesystem::create_directory("links");
+    dir.write("lord/INFO.1", "old\r\n");
+    // A relative target is read from the link's own directory.
+    ASSERT_EQ(::symlink("../lord/INFO.1", "links/INFO.1"), 0);
+    ASSERT_EQ(::symlink((dir.path() + "/links/INFO.1").c_str(), "INFO.1"), 0);
+    replaceFile("INFO.1", "new\r\n");
+    EXPECT_EQ(dir.read("lord/INFO.1"), "new\r\n");
+    EXPECT_TRUE(isLink("INFO.1"));
+    EXPECT_TRUE(isLink("links/INFO.1"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"INFO.1", "links", "lord"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("lord"), {}), 1);
+}
+
+TEST(ReplaceFile, AFileKeepsItsOwnerGroupAndModeAndANewOneGetsTheUmasks) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "old\r\n");
+    ::chmod("INFO.1", 0640);
+    // Root hands the file to another user, as LORD's own file would be.
+    (void)::chown("INFO.1", sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    struct stat before {};
+    ASSERT_EQ(::stat("INFO.1", &before), 0);
+    replaceFile("INFO.1", "new\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat("INFO.1", &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640U);
+
+    const mode_t mask = ::umask(027);
+    replaceFile("INFO.2", "created\r\n");
+    ::umask(mask);
+    ASSERT_EQ(::stat("INFO.2", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640U);
+}
+
+TEST(ReplaceFile, ADoorThatMayNotKeepTheOwnerStillReplacesTheFile) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "old\r\n");
+    ::chmod("INFO.1", 0666);
+    ::chown(dir.path().c_str(), sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    const auto outcome = sky::testing::inChild([] {
+        sky::testing::becomeOrdinaryUser();
+        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "0");
+    EXPECT_EQ(dir.read("INFO.1"), "new\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat("INFO.1", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0666U);
+}
+
+TEST(ReplaceFile, ALinkToNothingGetsItsFileMadeWhereItPointsAndALoopIsRefused) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
+    replaceFile("INFO.1", "new\r\n");
+    EXPECT_EQ(dir.read("lord/INFO.1"), "new\r\n");
+    EXPECT_TRUE(isLink("INFO.1"));
+
+    ASSERT_EQ(::symlink("nodir/INFO.2", "INFO.2"), 0);
+    EXPECT_EQ(errorOf([] { replaceFile("INFO.2", "new\r\n"); }), 76);
+    ASSERT_EQ(::symlink("INFO.3", "INFO.3"), 0);
+    EXPECT_EQ(errorOf([] { replaceFile("INFO.3", "new\r\n"); }), 76);
+    EXPECT_TRUE(isLink("INFO.2"));
+    EXPECT_TRUE(isLink("INFO.3"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"INFO.1", "INFO.2", "INFO.3", "lord"}));
+}
+
+TEST(RemoveIfEmpty, ThroughALinkTheEmptyFileGoesAndTheLinkStays) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    dir.write("lord/INFO.1", "");
+    ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
+    removeIfEmpty("INFO.1");
+    EXPECT_FALSE(std::filesystem::exists("lord/INFO.1"));
+    EXPECT_TRUE(isLink("INFO.1"));
 }
 
 TEST(ReplaceFile, AFileTheDoorMayNotWriteIsRefusedAndLeftAlone) {

@@ -44,7 +44,7 @@ TEST(ReadDropFile, TakesTheFourteenLinesWholeAndIgnoresTheRest) {
     EXPECT_EQ(s.callerName, "JOHN SMITH");
     EXPECT_EQ(s.comPort, 2);
     EXPECT_EQ(s.ripEnabled, 1);
-    EXPECT_TRUE(node.console.showedInOrder({"INFO.1<------FOUND", "Reading INFO.1", "RIP ENABLED"}));
+    EXPECT_TRUE(node.console.showedTogether({"", "INFO.1<------FOUND", "Reading INFO.1", "RIP ENABLED"}));
     const auto* found = node.console.find("INFO.1<------FOUND");
     EXPECT_EQ(found->cells[0].attr, terminal::attribute(10, 0));
     EXPECT_EQ(found->cells[6].attr, terminal::attribute(14, 0));
@@ -90,6 +90,38 @@ TEST(ReadDropFile, ALastLineWithoutItsLineEndIsReadCompletely) {
     node.dir.write("info.1", text);
     Session& s = node.session();
     readDropFile(s);
+    EXPECT_EQ(s.gameModeText, "NORMAL");
+}
+
+TEST(ReadDropFile, ABareLfStaysInItsLineAndGoesBackAsItCame) {
+    Node node;
+    DropFile drop;
+    drop.lines[5] = "Demo\nKnight";
+    drop.lines[8] = "2";
+    node.dir.write("INFO.1", drop.text());
+    Session& s = node.session();
+    readDropFile(s);
+    EXPECT_EQ(s.lordHandle, "Demo\nKnight");
+    EXPECT_EQ(s.realFirstName, "JOHN");
+    EXPECT_EQ(s.comPort, 2);
+    EXPECT_EQ(s.gameModeText, "NORMAL");
+    returnToHost(s);
+    EXPECT_EQ(node.dir.read("INFO.1"), drop.text());
+}
+
+TEST(ReadDropFile, AFileWithoutAnyCrIsReadByItsLfs) {
+    Node node;
+    DropFile drop;
+    drop.lines[8] = "2";
+    std::string text;
+    for (const std::string& line : drop.lines) {
+        text += line + "\n";
+    }
+    node.dir.write("INFO.1", text);
+    Session& s = node.session();
+    readDropFile(s);
+    EXPECT_EQ(s.lordHandle, "Bram");
+    EXPECT_EQ(s.comPort, 2);
     EXPECT_EQ(s.gameModeText, "NORMAL");
 }
 
@@ -187,7 +219,11 @@ TEST(ReturnToHost, SaysFarewellOnBothScreens) {
                   "[0;32;40mOn leaving, you notice someone has carved something else in the OAK tree.\r\n" +
                   esc + "[1;32;40mIt reads : \r\n" + esc + "[1;32;40m\r\n" + esc +
                   "[1;37;40mY'ALL COME BACK SOON NOW!......\r\n" + esc + "[1;32;40m\r\n");
-    EXPECT_TRUE(node.console.showedInOrder({"INFO.1<------FOUND", "Reading INFO.1"}));
+    EXPECT_TRUE(node.console.showedTogether({"", "INFO.1<------FOUND", "Reading INFO.1", ""}));
+    EXPECT_TRUE(node.console.showedTogether(
+        {"", "You start to follow the long path back to the REALM", "",
+         "On leaving, you notice someone has carved something else in the OAK tree.", "It reads :", "",
+         "Y'ALL COME BACK SOON NOW!......"}));
 }
 
 // Whole visits: the caller presses R at the main menu ten seconds in.
@@ -242,6 +278,50 @@ TEST_F(WholeVisit, ADropFileDeletedMeanwhileIsRecreatedAndReported) {
                          " / 01-19-1996 at 10:00:12", hyphens(66)}));
     EXPECT_TRUE(node.console.showedInOrder({"INFO.1 not found", "INFO.1<-----NOT FOUND"}));
     EXPECT_NE(node.dir.read("game/NODE1.LOG").find(" TIMELEFT :  28\r\n"), std::string::npos);
+}
+
+// The host's drop file kept elsewhere, INFO.1 a link to it.
+void linkDropFile() {
+    std::filesystem::create_directory("lord");
+    std::filesystem::rename("INFO.1", "lord/INFO.1");
+    ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
+}
+
+bool isLink(const std::string& name) {
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(name));
+}
+
+TEST_F(WholeVisit, ADropFileThatIsALinkIsRewrittenWhereItLeadsAsItsOwnerHadIt) {
+    node.writeStandardFiles();
+    linkDropFile();
+    ::chmod("lord/INFO.1", 0640);
+    (void)::chown("lord/INFO.1", testing::unprivilegedId, testing::unprivilegedId);
+    struct stat before {};
+    ASSERT_EQ(::stat("lord/INFO.1", &before), 0);
+    EXPECT_EQ(node.run(), 0);
+    DropFile expected;
+    expected.lines[4] = "28";
+    EXPECT_EQ(node.dir.read("lord/INFO.1"), expected.text());
+    EXPECT_TRUE(isLink("INFO.1"));
+    struct stat after {};
+    ASSERT_EQ(::stat("lord/INFO.1", &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640U);
+}
+
+TEST_F(WholeVisit, ADropFileGoneFromBehindItsLinkIsReportedAndMadeAgainWhereTheLinkLeads) {
+    node.writeStandardFiles();
+    linkDropFile();
+    node.console.at(5000, [] { std::filesystem::remove("lord/INFO.1"); });
+    EXPECT_EQ(node.run(), 0);
+    DropFile expected;
+    expected.lines[4] = "28";
+    EXPECT_EQ(node.dir.read("lord/INFO.1"), expected.text());
+    EXPECT_TRUE(isLink("INFO.1"));
+    EXPECT_NE(node.dir.read("SKYHOL.ERR").find("INFO.1<- NOT FOUND...NODE:1 -> Can NOT update NODE.x INFO"),
+              std::string::npos);
+    EXPECT_TRUE(node.console.showedInOrder({"INFO.1 not found", "INFO.1<-----NOT FOUND"}));
 }
 
 TEST(ReturnToHost, ADropFileTheDoorMayNotWriteEndsInTheTrapAndStaysAsItWas) {
@@ -309,6 +389,16 @@ TEST_F(WholeVisit, AnEmptyDropFileIsDeletedAndCountsAsMissing) {
     EXPECT_EQ(node.run(), 0);
     expectTrapped(node, 53, "File NOT found");
     EXPECT_FALSE(node.dir.exists("INFO.1"));
+}
+
+TEST_F(WholeVisit, ALinkToNothingAtStartIsAMissingDropFile) {
+    node.dir.write("SKYHOL.DEF", Configuration{}.text());
+    std::filesystem::create_directory("lord");
+    ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
+    EXPECT_EQ(node.run(), 0);
+    expectTrapped(node, 53, "File NOT found");
+    EXPECT_FALSE(std::filesystem::exists("lord/INFO.1"));
+    EXPECT_TRUE(isLink("INFO.1"));
 }
 
 TEST_F(WholeVisit, AShortDropFileIsReadPastItsEnd) {

@@ -41,8 +41,8 @@ TEST(StartUp, ABlankCommandLineIsRefusedAfterTheBanner) {
         Node node;
         node.writeStandardFiles();
         EXPECT_EQ(node.run(tail), 0);
-        EXPECT_TRUE(node.console.showedInOrder({"", "SKYHOLLOW IGM DOOR  v 0.57", "Last Compiled : 01-19-96",
-                                                "Invalid Comand line parameters.... Exiting!"}))
+        EXPECT_TRUE(node.console.showedTogether({"", "SKYHOLLOW IGM DOOR  v 0.57", "Last Compiled : 01-19-96",
+                                                 "", "Invalid Comand line parameters.... Exiting!"}))
             << '"' << tail << '"';
         const auto& banner = node.console.find("SKYHOLLOW IGM DOOR  v 0.57")->cells;
         EXPECT_EQ(banner[0].attr, attribute(10, 0));
@@ -94,6 +94,9 @@ TEST(StartUp, RunsItsStepsInOrder) {
         "Sending  : INTRO1.ANS",
         "INTRO1.ANS not found",
     }));
+    EXPECT_TRUE(start.node.console.showedTogether({"STANDARD IRQ...COM 1-4", "",
+                                                   "OPENING COMPORT  2 , 3 , 0 , 0 , 0 , 3 , 0",
+                                                   "ENTERING SKYHOLLOW DOOR", "", "Log writing ON", ""}));
     ASSERT_EQ(start.node.visit.opener.requests().size(), 1U);
     const terminal::LineSettings& opened = start.node.visit.opener.requests()[0];
     EXPECT_EQ(opened.port, 2);
@@ -153,9 +156,9 @@ TEST(StartUp, OnlyAFossilLineReadingFossilSelectsTheDriver) {
         EXPECT_EQ(start.node.visit.opener.requests().at(0).fossil, c.driver) << c.text;
         if (c.driver) {
             EXPECT_EQ(s.irq, 0);
-            EXPECT_TRUE(
-                start.node.console.showedInOrder({"INFO.x shows : LORD was running under a FOSSIL DRIVER!",
-                                                  "OPENING COMPORT  1 , 0 , 0 , 0 , 0 , 3 , 1"}));
+            EXPECT_TRUE(start.node.console.showedTogether(
+                {"", "INFO.x shows : LORD was running under a FOSSIL DRIVER!", "", "",
+                 "OPENING COMPORT  1 , 0 , 0 , 0 , 0 , 3 , 1"}));
             EXPECT_FALSE(start.node.console.showed("Using SKYHOLLOW INTERNAL COMM routines....."));
             EXPECT_NE(start.node.dir.read("NODE1.LOG").find("     PORT : FOSSIL ACTIVE\r\n"),
                       std::string::npos);

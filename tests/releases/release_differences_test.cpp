@@ -28,25 +28,17 @@ const std::array<const releases::Release* (*)(), 3> releasesInOrder{
 };
 
 // The rows the sysop was shown, from `first` up to and not including
-// `last`, as they stood once written (not while they were being written),
-// empty rows left out.
+// `last`, empty rows left out.
 std::string rowsBetween(const Node& node, const std::string& first, const std::string& last) {
-    std::vector<std::string> rows;
+    std::string shown;
     bool inside = false;
     for (const auto& row : node.console.rows()) {
-        inside = inside || row.text.rfind(first, 0) == 0;
-        if (inside && row.text.rfind(last, 0) == 0) {
+        inside = inside || row.text.starts_with(first);
+        if (inside && row.text.starts_with(last)) {
             break;
         }
-        if (inside) {
-            rows.push_back(row.text);
-        }
-    }
-    std::string shown;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool growing = i + 1 < rows.size() && rows[i + 1].rfind(rows[i], 0) == 0;
-        if (!rows[i].empty() && !growing) {
-            shown += rows[i] + "|";
+        if (inside && !row.text.empty()) {
+            shown += row.text + "|";
         }
     }
     return shown;

@@ -109,6 +109,7 @@ public:
     bool dataWaiting() override { return line_.dataWaiting(); }
     std::uint8_t readByte() override { return line_.readByte(); }
     void flushInput() override { line_.flushInput(); }
+    bool mayCarryTelnet() const override { return line_.mayCarryTelnet(); }
     void close() override { line_.close(); }
 
 private:

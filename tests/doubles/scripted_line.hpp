@@ -27,6 +27,9 @@ public:
     void answer(std::string prompt, std::string keys);
     void dropCarrierAt(std::int64_t atMs) { carrierDropAt_ = atMs; }
     void dropCarrierAfterSending(std::size_t bytes) { carrierDropAfter_ = bytes; }
+    // As a BBS's standard input and output may (so the line starts), or as
+    // a serial port may not.
+    void carryTelnet(bool possible) { telnet_ = possible; }
 
     const std::string& sent() const { return sent_; }
     // The size of each send, in order: shows how output was chunked.
@@ -40,6 +43,7 @@ public:
     bool dataWaiting() override;
     std::uint8_t readByte() override;
     void flushInput() override;
+    bool mayCarryTelnet() const override { return telnet_; }
     void close() override { closed_ = true; }
 
     std::optional<std::int64_t> nextEventAfter(std::int64_t now) const override;
@@ -65,6 +69,7 @@ private:
     std::vector<std::size_t> sends_;
     std::optional<std::int64_t> carrierDropAt_;
     std::optional<std::size_t> carrierDropAfter_;
+    bool telnet_ = true;
     bool closed_ = false;
     int flushes_ = 0;
 };

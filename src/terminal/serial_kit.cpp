@@ -89,6 +89,10 @@ std::int16_t SerialKit::dataWaiting() {
         return 0;
     }
     const bool waiting = look();
+    if (carrierLostNow()) {
+        checkCarrier();  // the look found the caller gone
+        return 0;
+    }
     return waiting ? 1 : 0;
 }
 
@@ -121,6 +125,7 @@ void SerialKit::flushInput() {
 void SerialKit::flush() {
     if (line_) {
         line_->flush();
+        checkCarrier();  // found by now, the loss must not wait out the wait
     }
 }
 

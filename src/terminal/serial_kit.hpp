@@ -10,6 +10,10 @@
 // Discarding input drops everything received and not read, the rest of a
 // burst included: what the caller sent before a question is never its
 // answer.
+//
+// A loss of carrier is raised as soon as any operation finds it, at the
+// latest by the flush before a wait, so that no wait begins on a line that
+// is gone.
 #pragma once
 
 #include <cstdint>

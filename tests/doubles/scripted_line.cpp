@@ -56,7 +56,21 @@ void ScriptedLine::send(std::string_view bytes) {
     matchAnswers();
 }
 
+void ScriptedLine::notice(Notice how) {
+    if (hangUpAt_ && how == hangUpNotice_ && clock_.elapsed() >= *hangUpAt_) {
+        hungUp_ = true;
+    }
+}
+
+void ScriptedLine::flush() {
+    ++flushes_;
+    notice(Notice::OnWrite);
+}
+
 bool ScriptedLine::carrier() {
+    if (hungUp_) {
+        return false;
+    }
     if (carrierDropAt_ && clock_.elapsed() >= *carrierDropAt_) {
         return false;
     }
@@ -64,6 +78,7 @@ bool ScriptedLine::carrier() {
 }
 
 bool ScriptedLine::dataWaiting() {
+    notice(Notice::OnRead);
     collectArrived();
     return !received_.empty();
 }
@@ -79,6 +94,7 @@ std::uint8_t ScriptedLine::readByte() {
 }
 
 void ScriptedLine::flushInput() {
+    notice(Notice::OnRead);
     collectArrived();
     received_.clear();
 }
@@ -91,8 +107,10 @@ std::optional<std::int64_t> ScriptedLine::nextEventAfter(std::int64_t now) const
             break;
         }
     }
-    if (carrierDropAt_ && *carrierDropAt_ > now && (!next || *carrierDropAt_ < *next)) {
-        next = carrierDropAt_;
+    for (const auto& at : {carrierDropAt_, hangUpAt_}) {
+        if (at && *at > now && (!next || *at < *next)) {
+            next = at;
+        }
     }
     return next;
 }

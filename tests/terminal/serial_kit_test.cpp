@@ -4,6 +4,8 @@
 
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/input.hpp"
 
 namespace sky::terminal {
 namespace {
@@ -11,6 +13,7 @@ namespace {
 using testing::Configuration;
 using testing::DropFile;
 using testing::NodeDirectory;
+using testing::ScriptedLine;
 using testing::TestSession;
 using testing::Visit;
 
@@ -30,6 +33,17 @@ TEST(SerialKit, DoublesFFOnceTheCallerHasShownItIsTelnet) {
     EXPECT_EQ(plain.line.sent(), screen);
     ASSERT_EQ(plain.s.kit.dataWaiting(), 1);  // the key met on the way is kept
     EXPECT_EQ(plain.s.kit.readByte(), 'q');
+}
+
+// However the line finds out that the caller is gone, the visit ends before
+// the door's next wait, not a minute later at the next thing due.
+TEST(SerialKit, AHangUpFoundByAReadOrAWriteEndsTheVisitBeforeTheNextWait) {
+    for (const auto notice : {ScriptedLine::Notice::OnRead, ScriptedLine::Notice::OnWrite}) {
+        TestSession t;
+        t.line.hangUpAt(1500, notice);
+        EXPECT_THROW(readInput(t.s, {.maxKeys = 1, .idleMinutes = 1}), CarrierLost);
+        EXPECT_LT(t.clock.elapsed(), 2000);
+    }
 }
 
 class RefusingOpener : public LineOpener {

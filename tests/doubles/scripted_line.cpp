@@ -77,6 +77,14 @@ bool ScriptedLine::carrier() {
     return !(carrierDropAfter_ && sent_.size() >= *carrierDropAfter_);
 }
 
+std::size_t ScriptedLine::unread() const {
+    std::size_t bytes = received_.size();
+    for (const Arrival& arrival : script_) {
+        bytes += arrival.bytes.size();
+    }
+    return bytes;
+}
+
 bool ScriptedLine::dataWaiting() {
     notice(Notice::OnRead);
     collectArrived();

@@ -45,6 +45,8 @@ public:
     // The size of each send, in order: shows how output was chunked.
     const std::vector<std::size_t>& sends() const { return sends_; }
     bool closed() const { return closed_; }
+    // Bytes the caller has typed, or will type, that the door never looked at.
+    std::size_t unread() const;
     int flushes() const { return flushes_; }
 
     void send(std::string_view bytes) override;

@@ -11,9 +11,9 @@
 // burst included: what the caller sent before a question is never its
 // answer.
 //
-// A loss of carrier is raised as soon as any operation finds it, at the
-// latest by the flush before a wait, so that no wait begins on a line that
-// is gone.
+// A loss of carrier is raised by the look or the flush that finds it, or by
+// the next send: at the latest by the flush before a wait, so that no wait
+// begins on a line that is gone.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,7 @@ int connectTo(const std::string& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(port.c_str())));
+    address.sin_port = htons(static_cast<std::uint16_t>(std::strtol(port.c_str(), nullptr, 10)));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
@@ -157,10 +157,8 @@ TEST(LineModeCaller, EveryQuestionOfAJourneyWaitsForTheCallersOwnLine) {
             keys = "Y";
         } else if (prompt == "MAKE A WISH   ") {
             keys = "1";
-        } else if (prompt == "K,B,N") {
-            keys = "N";
-        } else if (prompt == "(Y/N) ") {
-            keys = "N";
+        } else if (prompt == "K,B,N" || prompt == "(Y/N) ") {
+            keys = "N";  // leave the lodge; the stats as they are
         }
         ASSERT_TRUE(screen.type(keys + "\r\n"));
     }

@@ -14,6 +14,7 @@ public:
     bool dataWaiting() override { return false; }
     std::uint8_t readByte() override { return 0; }
     void flushInput() override {}
+    bool mayCarryTelnet() const override { return false; }
     void close() override {}
 };
 

@@ -21,6 +21,7 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     bool opened() const { return opened_; }
+    bool mayCarryTelnet() const override { return false; }
 
 private:
     SerialLine(int fd, std::shared_ptr<NodeEvents> events);

@@ -17,6 +17,9 @@ public:
     StdioLine(const StdioLine&) = delete;
     StdioLine& operator=(const StdioLine&) = delete;
 
+    // The BBS may be a telnet server that hands the door its connection.
+    bool mayCarryTelnet() const override { return true; }
+
 private:
     void release() override;
 

@@ -37,6 +37,10 @@ public:
     // Only called after dataWaiting() said yes.
     virtual std::uint8_t readByte() = 0;
     virtual void flushInput() = 0;
+    // True when telnet commands may travel in the byte stream, a BBS's
+    // standard input and output being perhaps a telnet server's; a serial
+    // port carries only the caller's own bytes. Fixed for the line's life.
+    virtual bool mayCarryTelnet() const = 0;
     // Gives the device back as it was found. Harmless when called twice.
     virtual void close() = 0;
 };

@@ -87,7 +87,9 @@ void readInput(Session& s, const Prompt& prompt) {
     s.inputText.clear();
     Text collected;
     std::int16_t keyCount = 0;
-    s.kit.flushInput();
+    if (!prompt.sameAnswer) {
+        s.kit.flushInput();
+    }
     for (;;) {
         service(s);
         std::optional<std::uint8_t> key = takeLocalKey(s);
@@ -169,8 +171,10 @@ void pauseForEnter(Session& s) {
     s.inputText.clear();
     printTexts(s, prompt);
     // A line that starts with a non-zero number is not taken for ENTER.
+    Prompt read{.maxKeys = 0, .idleMinutes = rules.pauseIdleMinutes, .colour = 15};
     do {
-        readInput(s, {.maxKeys = 0, .idleMinutes = rules.pauseIdleMinutes, .colour = 15});
+        readInput(s, read);
+        read.sameAnswer = true;
     } while (numericValue(s.inputText) != 0.0);
     closeAnswer(s);
 }
@@ -180,8 +184,10 @@ void awaitEnterKey(Session& s, std::int16_t idleMinutes) {
         s.inputText.clear();
         return;
     }
+    Prompt read{.maxKeys = 1, .idleMinutes = idleMinutes, .colour = 15};
     do {
-        readInput(s, {.maxKeys = 1, .idleMinutes = idleMinutes, .colour = 15});
+        readInput(s, read);
+        read.sameAnswer = true;
     } while (s.inputText != "\r");
     closeAnswer(s);
 }

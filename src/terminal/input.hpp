@@ -30,11 +30,16 @@ struct Prompt {
     std::int16_t row = 0;
     std::int16_t column = 0;
     bool echo = false;
+    // Another read for the same answer (a pause waiting for its ENTER): what
+    // the caller sent while the door waited for it is kept, not dropped as
+    // typed ahead.
+    bool sameAnswer = false;
 };
 
-// Shows the prompt, then takes keys from the local keyboard and the line
-// until maxKeys keys or ENTER. The answer is left in inputText. Does not
-// return when the idle or time limit runs out.
+// Shows the prompt, drops what the caller sent before it, then takes keys
+// from the local keyboard and the line until maxKeys keys or ENTER. The
+// answer is left in inputText. Does not return when the idle or time limit
+// runs out.
 void readInput(Session& s, const Prompt& prompt);
 
 // Refreshes the minutes figure, warns in the last three minutes and ends the

@@ -27,10 +27,9 @@ void SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
     if (port == 0) {
         line_.reset();
     }
-    filter_ = TelnetFilter{};
+    filter_ = TelnetFilter{line_ && line_->mayCarryTelnet()};
     burst_.clear();
     justRead_ = false;
-    reading_ = false;
     watchMode_ = CarrierWatch::RaiseEvent;
 }
 
@@ -53,7 +52,7 @@ void SerialKit::sendText(std::string_view text) {
         return;  // the rest of the text is dropped
     }
     const bool hasFF = text.find('\xff') != std::string_view::npos;
-    if (hasFF && !filter_.telnetCaller() && !reading_) {
+    if (hasFF && filter_.mayYetBeTelnet()) {
         // A telnet client announces itself first thing: learn it before the
         // first 0xFF. Keys found on the way wait like any typed ahead.
         look();
@@ -68,9 +67,10 @@ void SerialKit::sendText(std::string_view text) {
 bool SerialKit::look() {
     if (burst_.empty()) {
         while (burst_.size() < burstLimit && line_->dataWaiting()) {
-            if (const auto byte = filter_.receive(line_->readByte())) {
-                burst_.push_back(*byte);
-            }
+            filter_.receive(line_->readByte(), burst_);
+        }
+        if (burst_.size() < burstLimit) {
+            filter_.endOfInput(burst_);
         }
     }
     return !burst_.empty();
@@ -88,7 +88,12 @@ std::int16_t SerialKit::dataWaiting() {
         justRead_ = false;
         return 0;
     }
-    return look() ? 1 : 0;
+    const bool waiting = look();
+    if (carrierLostNow()) {
+        checkCarrier();  // the look found the caller gone
+        return 0;
+    }
+    return waiting ? 1 : 0;
 }
 
 std::int16_t SerialKit::readByte() {
@@ -98,29 +103,29 @@ std::int16_t SerialKit::readByte() {
     const std::uint8_t byte = burst_.front();
     burst_.pop_front();
     justRead_ = true;
-    reading_ = true;
     return byte;
 }
 
 void SerialKit::flushInput() {
     justRead_ = false;
-    if (!reading_) {
-        burst_.clear();
-    }
+    burst_.clear();
     if (!line_) {
         return;
     }
     // Through the filter, so that a telnet command half discarded cannot
     // leave its tail to be read as keys.
+    Keys dropped;
     for (std::size_t n = 0; n < flushLimit && line_->dataWaiting(); ++n) {
-        filter_.receive(line_->readByte());
+        filter_.receive(line_->readByte(), dropped);
+        dropped.clear();
     }
+    filter_.endOfInput(dropped);
 }
 
 void SerialKit::flush() {
-    reading_ = false;  // a wait follows: by its end the whole burst is in
     if (line_) {
         line_->flush();
+        checkCarrier();  // found by now, the loss must not wait out the wait
     }
 }
 

@@ -4,15 +4,19 @@
 //
 // Received bytes come out one at a time, as from a UART at line speed that
 // the door polls faster than bytes arrive: right after a byte is read, the
-// next look finds nothing, once. So a burst that came in between two polls
-// (a paste, a line-mode client, a telnet ENTER) is still taken byte by byte
-// rather than only its last byte counting. For the same reason, discarding
-// input right after a read, with no wait in between, spares the rest of the
-// burst being read: at line speed it would not have come in yet.
+// next look finds nothing, once. So a burst that came in while the door
+// waited for an answer (a paste, a line-mode client, a telnet ENTER) is
+// taken byte by byte, as if typed, rather than only its last byte counting.
+// Discarding input drops everything received and not read, the rest of a
+// burst included: what the caller sent before a question is never its
+// answer.
+//
+// A loss of carrier is raised by the look or the flush that finds it, or by
+// the next send: at the latest by the flush before a wait, so that no wait
+// begins on a line that is gone.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 
@@ -38,8 +42,7 @@ public:
     void sendText(std::string_view text);
     std::int16_t dataWaiting();
     std::int16_t readByte();
-    // Discards every byte received and not read, but the rest of a burst
-    // that is being read (see above).
+    // Discards every byte received and not read.
     void flushInput();
     // Pushes out what sendText buffered; called before every wait.
     void flush();
@@ -57,11 +60,9 @@ private:
     std::unique_ptr<Line> line_;
     TelnetFilter filter_;
     // The burst being handed out, filtered; bounded like a UART's buffer.
-    std::deque<std::uint8_t> burst_;
+    Keys burst_;
     // A byte was just read: the next look reports none.
     bool justRead_ = false;
-    // A byte of the burst was read and the door has not waited since.
-    bool reading_ = false;
     CarrierWatch watchMode_ = CarrierWatch::RaiseEvent;
     bool eventEnabled_ = false;
 };

@@ -56,14 +56,37 @@ void ScriptedLine::send(std::string_view bytes) {
     matchAnswers();
 }
 
+void ScriptedLine::notice(Notice how) {
+    if (hangUpAt_ && how == hangUpNotice_ && clock_.elapsed() >= *hangUpAt_) {
+        hungUp_ = true;
+    }
+}
+
+void ScriptedLine::flush() {
+    ++flushes_;
+    notice(Notice::OnWrite);
+}
+
 bool ScriptedLine::carrier() {
+    if (hungUp_) {
+        return false;
+    }
     if (carrierDropAt_ && clock_.elapsed() >= *carrierDropAt_) {
         return false;
     }
     return !(carrierDropAfter_ && sent_.size() >= *carrierDropAfter_);
 }
 
+std::size_t ScriptedLine::unread() const {
+    std::size_t bytes = received_.size();
+    for (const Arrival& arrival : script_) {
+        bytes += arrival.bytes.size();
+    }
+    return bytes;
+}
+
 bool ScriptedLine::dataWaiting() {
+    notice(Notice::OnRead);
     collectArrived();
     return !received_.empty();
 }
@@ -79,6 +102,7 @@ std::uint8_t ScriptedLine::readByte() {
 }
 
 void ScriptedLine::flushInput() {
+    notice(Notice::OnRead);
     collectArrived();
     received_.clear();
 }
@@ -91,8 +115,10 @@ std::optional<std::int64_t> ScriptedLine::nextEventAfter(std::int64_t now) const
             break;
         }
     }
-    if (carrierDropAt_ && *carrierDropAt_ > now && (!next || *carrierDropAt_ < *next)) {
-        next = carrierDropAt_;
+    for (const auto& at : {carrierDropAt_, hangUpAt_}) {
+        if (at && *at > now && (!next || *at < *next)) {
+            next = at;
+        }
     }
     return next;
 }
@@ -109,6 +135,7 @@ public:
     bool dataWaiting() override { return line_.dataWaiting(); }
     std::uint8_t readByte() override { return line_.readByte(); }
     void flushInput() override { line_.flushInput(); }
+    bool mayCarryTelnet() const override { return line_.mayCarryTelnet(); }
     void close() override { line_.close(); }
 
 private:

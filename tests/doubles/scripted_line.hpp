@@ -1,6 +1,7 @@
 // The caller's side of the line, scripted: bytes that arrive at given times,
-// a carrier that drops at a chosen time or after so many bytes sent, and
-// every byte the door sent, captured in order.
+// a carrier that drops at a chosen time or after so many bytes sent, a
+// hang-up the line finds out about late, and every byte the door sent,
+// captured in order.
 #pragma once
 
 #include <cstdint>
@@ -27,19 +28,34 @@ public:
     void answer(std::string prompt, std::string keys);
     void dropCarrierAt(std::int64_t atMs) { carrierDropAt_ = atMs; }
     void dropCarrierAfterSending(std::size_t bytes) { carrierDropAfter_ = bytes; }
+    // The caller hangs up at `atMs` (waking a sleep, as a real hang-up does),
+    // and the line finds out only when it next writes (a flush) or reads (a
+    // look for input, a discard), as a real line does between its looks at
+    // the kernel.
+    enum class Notice : std::uint8_t { OnWrite, OnRead };
+    void hangUpAt(std::int64_t atMs, Notice noticed) {
+        hangUpAt_ = atMs;
+        hangUpNotice_ = noticed;
+    }
+    // As a BBS's standard input and output may (so the line starts), or as
+    // a serial port may not.
+    void carryTelnet(bool possible) { telnet_ = possible; }
 
     const std::string& sent() const { return sent_; }
     // The size of each send, in order: shows how output was chunked.
     const std::vector<std::size_t>& sends() const { return sends_; }
     bool closed() const { return closed_; }
+    // Bytes the caller has typed, or will type, that the door never looked at.
+    std::size_t unread() const;
     int flushes() const { return flushes_; }
 
     void send(std::string_view bytes) override;
-    void flush() override { ++flushes_; }
+    void flush() override;
     bool carrier() override;
     bool dataWaiting() override;
     std::uint8_t readByte() override;
     void flushInput() override;
+    bool mayCarryTelnet() const override { return telnet_; }
     void close() override { closed_ = true; }
 
     std::optional<std::int64_t> nextEventAfter(std::int64_t now) const override;
@@ -54,6 +70,7 @@ private:
         std::string keys;
     };
     void collectArrived();
+    void notice(Notice how);
     void matchAnswers();
 
     VirtualClock& clock_;
@@ -65,6 +82,10 @@ private:
     std::vector<std::size_t> sends_;
     std::optional<std::int64_t> carrierDropAt_;
     std::optional<std::size_t> carrierDropAfter_;
+    std::optional<std::int64_t> hangUpAt_;
+    Notice hangUpNotice_ = Notice::OnRead;
+    bool hungUp_ = false;
+    bool telnet_ = true;
     bool closed_ = false;
     int flushes_ = 0;
 };

@@ -199,9 +199,13 @@ void DoorProcess::type(const std::string& keys) {
     }
 }
 
-void DoorProcess::hangUp() {
+void DoorProcess::hangUp(bool stopReading) {
     ::close(toDoor_);
     toDoor_ = -1;
+    if (stopReading) {
+        ::close(fromDoor_);
+        fromDoor_ = -1;
+    }
 }
 
 void DoorProcess::signal(int number) {

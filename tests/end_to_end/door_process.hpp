@@ -47,8 +47,9 @@ public:
     int waitForAny(const std::vector<std::string>& texts, std::size_t& from,
                    std::chrono::seconds patience = std::chrono::seconds(20));
     void type(const std::string& keys);
-    // The caller hangs up: his side of the connection is closed.
-    void hangUp();
+    // The caller hangs up: his side of the connection is closed; with
+    // `stopReading` he no longer takes what the door sends either.
+    void hangUp(bool stopReading = false);
     void signal(int number);
     // The exit status, or -1 if it did not end within `patience`.
     int wait(std::chrono::seconds patience = std::chrono::seconds(20));

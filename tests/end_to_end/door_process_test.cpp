@@ -166,6 +166,16 @@ TEST_F(DoorProcessTest, ClosingTheCallersSideIsLossOfCarrier) {
     EXPECT_EQ(log.find("exited"), std::string::npos);
 }
 
+// Found by the read of what he typed or by a send that fails, the loss ends
+// the visit as soon as when he typed nothing, not at the next thing due.
+TEST_F(DoorProcessTest, ACallerWhoTypedAtStartUpAndHungUpIsLetGoAtOnce) {
+    DoorProcess door = start();
+    door.type("x");
+    door.hangUp(true);
+    EXPECT_EQ(door.wait(), 0);
+    EXPECT_NE(dir.read("NODE1.LOG").find("LOSS OF CARRIER...NODE:1"), std::string::npos);
+}
+
 TEST_F(DoorProcessTest, TheBbsShuttingTheNodeDownEndsTheVisitTheSameWay) {
     DoorProcess door = start();
     ASSERT_TRUE(door.waitFor(morePrompt));

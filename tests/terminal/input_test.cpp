@@ -83,21 +83,23 @@ TEST(ReadInput, EveryByteOfABurstCounts) {
     }
 }
 
-// At line speed the rest of a burst is still on its way when the next prompt
-// drops what was typed ahead; after a wait it is all in, and dropped.
-TEST(ReadInput, TheRestOfABurstAnswersTheNextPromptsButNotAfterAWait) {
+// What came after the answer is no answer to the next question, unless it
+// is another read for the same one (a pause waiting for its ENTER).
+TEST(ReadInput, TheRestOfABurstIsDroppedAtTheNextPromptButNotAtAReadForTheSameAnswer) {
     TestSession t;
     t.line.arrive(2000, "ab\rcd");
-    std::vector<std::string> answers;
-    for (int i = 0; i < 3; ++i) {
-        readInput(t.s, {.maxKeys = 1});
-        answers.push_back(t.s.inputText);
-    }
-    EXPECT_EQ(answers, (std::vector<std::string>{"a", "b", ""}));  // ENTER ends the third
-    waitSeconds(t.s, 1);
+    readInput(t.s, {.maxKeys = 1});
+    EXPECT_EQ(t.s.inputText, "a");
     t.line.arrive(5000, "k");
     readInput(t.s, {.maxKeys = 1});
     EXPECT_EQ(t.s.inputText, "k");
+    EXPECT_GE(t.clock.elapsed(), 5000);
+
+    t.line.arrive(8000, "xy");
+    readInput(t.s, {.maxKeys = 1});
+    readInput(t.s, {.maxKeys = 1, .sameAnswer = true});
+    EXPECT_EQ(t.s.inputText, "y");
+    EXPECT_LT(t.clock.elapsed(), 9000);
 }
 
 TEST(ReadInput, TheSecondHalfOfAnEnterComingLateIsNoKey) {

@@ -4,6 +4,8 @@
 
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
+#include "terminal/endings.hpp"
+#include "terminal/input.hpp"
 
 namespace sky::terminal {
 namespace {
@@ -11,25 +13,58 @@ namespace {
 using testing::Configuration;
 using testing::DropFile;
 using testing::NodeDirectory;
+using testing::ScriptedLine;
 using testing::TestSession;
 using testing::Visit;
 
-TEST(SerialKit, DoublesFFOnceTheCallerHasShownItIsTelnet) {
-    const std::string screen = "\xdb\xff\xfb\x01";  // CP437 0xFF, then bytes that read as WILL ECHO
-    TestSession t;
-    t.s.kit.sendText(screen);
-    t.line.arrive(1000, "\xff\xfd\x01\xff\xfb\x03");
-    t.clock.advance(1000);
-    t.s.kit.sendText(screen);  // known from its negotiation before any prompt
-    EXPECT_EQ(t.line.sent(), screen + "\xdb\xff\xff\xfb\x01");
+// The keys the kit hands out, a byte a look, until none is waiting.
+std::string keysWaiting(SerialKit& kit) {
+    std::string keys;
+    for (int look = 0; look < 64; ++look) {
+        if (kit.dataWaiting() != 0) {
+            keys += static_cast<char>(kit.readByte());
+        }
+    }
+    return keys;
+}
 
-    TestSession plain;
-    plain.line.arrive(1000, "q");
-    plain.clock.advance(1000);
-    plain.s.kit.sendText(screen);
-    EXPECT_EQ(plain.line.sent(), screen);
-    ASSERT_EQ(plain.s.kit.dataWaiting(), 1);  // the key met on the way is kept
-    EXPECT_EQ(plain.s.kit.readByte(), 'q');
+// A telnet client announces itself first thing, and the kit learns it before
+// the first 0xFF it sends; a line that cannot carry telnet never does.
+TEST(SerialKit, TelnetOnlyOnALineThatMayCarryItFromACallerWhoNegotiated) {
+    const std::string screen = "\xdb\xff\xfb\x01";  // CP437 0xFF, then bytes that read as WILL ECHO
+    const struct {
+        const char* name;
+        bool telnetLine;
+        std::string sent;
+        std::string toCaller;
+        std::string keys;
+    } cases[] = {
+        {"a telnet client", true, "\xff\xfd\x01\xff\xfb\x03q", "\xdb\xff\xff\xfb\x01", "q"},
+        {"no telnet client", true, "q", screen, "q"},
+        {"the key 0xFF, the last byte waiting", true, "q\xff", screen, "q\xff"},
+        {"a serial port", false, "\xff\xfd\x01q", screen, "\xff\xfd\x01q"},
+    };
+    for (const auto& c : cases) {
+        TestSession t;
+        t.line.carryTelnet(c.telnetLine);
+        t.s.kit.openComm(t.opener, {.port = 1, .handshake = 3});
+        t.line.arrive(1000, c.sent);
+        t.clock.advance(1000);
+        t.s.kit.sendText(screen);
+        EXPECT_EQ(t.line.sent(), c.toCaller) << c.name;
+        EXPECT_EQ(keysWaiting(t.s.kit), c.keys) << c.name;  // keys met on the way are kept
+    }
+}
+
+// However the line finds out that the caller is gone, the visit ends before
+// the door's next wait, not a minute later at the next thing due.
+TEST(SerialKit, AHangUpFoundByAReadOrAWriteEndsTheVisitBeforeTheNextWait) {
+    for (const auto notice : {ScriptedLine::Notice::OnRead, ScriptedLine::Notice::OnWrite}) {
+        TestSession t;
+        t.line.hangUpAt(1500, notice);
+        EXPECT_THROW(readInput(t.s, {.maxKeys = 1, .idleMinutes = 1}), CarrierLost);
+        EXPECT_LT(t.clock.elapsed(), 2000);
+    }
 }
 
 class RefusingOpener : public LineOpener {

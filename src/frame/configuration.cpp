@@ -3,12 +3,12 @@
 #include <array>
 #include <string>
 
-#include "frame/dos_files.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/file_check.hpp"
 #include "frame/logs.hpp"
-#include "frame/numbers.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"

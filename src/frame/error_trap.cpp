@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "base/endings.hpp"
+#include "base/numbers.hpp"
 #include "frame/logs.hpp"
-#include "frame/numbers.hpp"
 #include "frame/session.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
@@ -52,8 +52,8 @@ void onProgramError(Session& s, int code, int location) {
                      s.programTitle + " ERROR" + numberItem(code) + " at line" + numberItem(location) +
                          "on " + terminal::dateText(s) + " at " + terminal::timeText(s),
                      "ERROR -----> " + Text(description), hyphens(65)});
-    } catch (const terminal::ProgramError&) {
-        throw terminal::ProgramEnded{};  // the trap itself failed: end at once
+    } catch (const ProgramError&) {
+        throw ProgramEnded{};  // the trap itself failed: end at once
     }
     const std::array farewell{
         terminal::line(description, 15),

@@ -1,10 +1,10 @@
 #include "frame/file_check.hpp"
 
-#include "frame/dos_files.hpp"
+#include "base/endings.hpp"
+#include "base/files.hpp"
 #include "frame/logs.hpp"
 #include "frame/session.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
@@ -27,10 +27,10 @@ bool fileExists(Session& s, std::string_view name) {
     reportMissing(s, name);
     try {
         appendLines(errorLogPath(s), {Text(name) + " <<----- NOT FOUND  " + terminal::dateText(s)});
-    } catch (const terminal::ProgramError&) {
+    } catch (const ProgramError&) {
         // Nowhere to record it: say it once more and stop.
         reportMissing(s, name);
-        throw terminal::ProgramEnded{};
+        throw ProgramEnded{};
     }
     terminal::waitSeconds(s, 2);
     return false;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frame/dos_files.hpp"
-#include "frame/numbers.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"

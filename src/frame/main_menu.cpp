@@ -3,15 +3,15 @@
 #include <array>
 #include <string_view>
 
+#include "base/endings.hpp"
+#include "base/texts.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "game/chancellor.hpp"
 #include "game/colour_codes.hpp"
 #include "game/info.hpp"
 #include "game/journey.hpp"
 #include "players/stats.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/input.hpp"
 #include "terminal/screen_files.hpp"
 #include "terminal/status_lines.hpp"
@@ -126,7 +126,7 @@ void mainLoop(Session& s) {
             terminal::printTexts(s, roadTexts);
             game::takeJourney(s);
         } else if (choice == "R") {
-            throw terminal::ReturnRequested{};
+            throw ReturnRequested{};
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/session.hpp"
 
 namespace sky::frame {

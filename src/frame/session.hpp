@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 
+#include "base/endings.hpp"
 #include "frame/session_state.hpp"
 #include "releases/release.hpp"
 #include "terminal/devices.hpp"
@@ -21,9 +22,6 @@ struct Devices {
     terminal::Clock& clock;
     terminal::Random& random;
 };
-
-// Which ending is running; once one runs, no second one starts.
-enum class Ending : std::uint8_t { None, Orderly, CarrierLoss, ErrorTrap };
 
 struct Session : SessionState {
     Session(const releases::Release& profile, Devices devices) : release(profile), dev(devices) {}

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/texts.hpp"
 #include "players/player_record.hpp"
 
 namespace sky {
-
-using Text = std::string;
 
 // What the visit earned, delivered to the host game by the messenger mail.
 struct SessionTotals {

@@ -18,8 +18,6 @@ struct StartUpForm {
     bool irqSelection = true;
 };
 
-inline constexpr std::string_view programTitle = "SKYHOLLOW IGM DOOR";
-
 // `commandTail` is the command line after the program name.
 void startUp(Session& s, std::string_view commandTail);
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 #include "terminal/screen_files.hpp"

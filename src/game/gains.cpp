@@ -1,6 +1,6 @@
 #include "game/gains.hpp"
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 
 namespace sky::game {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/texts.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "game/old_man.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "game/sack.hpp"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
 #include "game/answers.hpp"

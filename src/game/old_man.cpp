@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::game {

@@ -1,8 +1,8 @@
 #include "game/poster.hpp"
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "players/rewards.hpp"

@@ -1,7 +1,7 @@
 // The small leather pouch: gold, a scorpion or nothing at all.
 #include <array>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
 #include "game/answers.hpp"

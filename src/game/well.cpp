@@ -2,7 +2,7 @@
 #include <array>
 #include <optional>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
 #include "game/answers.hpp"

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "frame/dos_files.hpp"
-#include "frame/numbers.hpp"
+#include "base/endings.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::players {
 
@@ -76,7 +76,7 @@ Text mailFileName(const Session& s) {
     // The name must stay in the host's directory.
     if (account.find('/') != std::string_view::npos || account.find('\\') != std::string_view::npos ||
         account.find("..") != std::string_view::npos) {
-        throw terminal::ProgramError{badFileName, 0};
+        throw ProgramError{badFileName, 0};
     }
     return "MAIL" + Text(account) + ".DAT";
 }
@@ -107,7 +107,7 @@ void writeMessengerMail(Session& s) {
         mail.write(form.chancellor);
     }
     // One write under the file's lock: the host never reads half a mail.
-    frame::appendBlock(name, mail.bytes());
+    appendBlock(name, mail.bytes());
 }
 
 }  // namespace sky::players

@@ -4,14 +4,14 @@
 #include <array>
 #include <optional>
 
-#include "frame/dos_files.hpp"
+#include "base/endings.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/file_check.hpp"
-#include "frame/numbers.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "players/player_record.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
@@ -54,7 +54,7 @@ void fillIdentity(Session& s, PlayerRecord& record) {
     record.handle = fieldText(s.lordHandle, handleWidth);
 }
 
-void writeRecord(frame::LockedFile& file, std::int16_t number, const PlayerRecord& record) {
+void writeRecord(LockedFile& file, std::int16_t number, const PlayerRecord& record) {
     const auto bytes = encode(record);
     file.writeAt(offsetOf(number), std::string_view(bytes.data(), bytes.size()));
 }
@@ -94,7 +94,7 @@ void showSearching(Session& s, Text& line, std::int16_t number) {
 // Reads the file a block of records at a time.
 class RecordScan {
 public:
-    RecordScan(frame::LockedFile& file, std::int16_t count) : file_(file), count_(count) {}
+    RecordScan(LockedFile& file, std::int16_t count) : file_(file), count_(count) {}
 
     const char* record(std::int16_t number) {
         const auto index = static_cast<std::size_t>(number - 1);
@@ -110,7 +110,7 @@ public:
     }
 
 private:
-    frame::LockedFile& file_;
+    LockedFile& file_;
     std::int16_t count_;
     std::array<char, blockRecords * recordSize> block_{};
     std::size_t first_ = 0;
@@ -118,7 +118,7 @@ private:
 };
 
 // The search: the caller's record number, or nothing when he is not there.
-std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int16_t count) {
+std::optional<std::int16_t> search(Session& s, LockedFile& file, std::int16_t count) {
     RecordScan scan(file, count);
     Text line;
     // Wide enough to count past the last record of a full file.
@@ -146,14 +146,14 @@ std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int
     return std::nullopt;
 }
 
-void addPlayer(Session& s, frame::LockedFile& file, std::int16_t count) {
+void addPlayer(Session& s, LockedFile& file, std::int16_t count) {
     localLine(s, "<EOF>");
     localLine(s, "ADDING NEW PLAYER : " + s.callerName);
     if (s.release.playerFile.bellOnNewPlayer) {
         terminal::localBell(s);
     }
     if (count >= mostRecords) {
-        throw terminal::ProgramError{badRecordNumber, 0};
+        throw ProgramError{badRecordNumber, 0};
     }
     s.currentRecord = PlayerRecord{};
     fillIdentity(s, s.currentRecord);
@@ -165,7 +165,7 @@ void addPlayer(Session& s, frame::LockedFile& file, std::int16_t count) {
     s.playState = newPlayer;
 }
 
-void findInFile(Session& s, frame::LockedFile& file) {
+void findInFile(Session& s, LockedFile& file) {
     const std::int16_t count = recordCount(file.length());
     if (s.debugMode == 1) {
         localLine(s, "NUMBER OF RECORDS : " + numberText(count));
@@ -205,7 +205,7 @@ void showFirstRecord(Session& s, const Text& today) {
     localLine(s, " + much more!");
 }
 
-void startFile(Session& s, frame::LockedFile& file) {
+void startFile(Session& s, LockedFile& file) {
     s.currentRecord = PlayerRecord{};
     fillIdentity(s, s.currentRecord);
     if (s.debugMode == 1) {
@@ -234,7 +234,7 @@ void findOrAddPlayer(Session& s) {
         announceNewFile(s);
     }
     // Held from the count to the new record, so nodes take turns.
-    frame::LockedFile file(path);
+    LockedFile file(path);
     // Another node may have made the file since it was missing.
     if (existed || file.length() > 0) {
         findInFile(s, file);
@@ -249,7 +249,7 @@ void savePlayerRecord(Session& s) {
         return;  // no record was found or made at start-up
     }
     fillIdentity(s, s.currentRecord);
-    frame::LockedFile file(playerFilePath(s));
+    LockedFile file(playerFilePath(s));
     writeRecord(file, s.playerRecordNumber, s.currentRecord);
     file.close();
 }

@@ -1,6 +1,6 @@
 #include "players/rewards.hpp"
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/random.hpp"
 #include "frame/session.hpp"
 #include "terminal/colour_output.hpp"

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "players/mail.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"

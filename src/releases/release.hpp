@@ -4,8 +4,7 @@
 // common to all three.
 #pragma once
 
-#include <string_view>
-
+#include "base/identity.hpp"
 #include "frame/file_check.hpp"
 #include "frame/logs.hpp"
 #include "frame/main_menu.hpp"
@@ -18,11 +17,6 @@
 #include "terminal/input.hpp"
 
 namespace sky::releases {
-
-struct Identity {
-    std::string_view programVersion;
-    std::string_view buildDate;
-};
 
 struct Release {
     Identity identity;

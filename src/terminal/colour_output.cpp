@@ -1,6 +1,6 @@
 #include "terminal/colour_output.hpp"
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/session.hpp"
 #include "terminal/events.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/endings.hpp"
 #include "frame/session.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/sysop_keys.hpp"
 #include "terminal/time.hpp"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "frame/numbers.hpp"
+#include "base/endings.hpp"
+#include "base/numbers.hpp"
 #include "frame/session.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 #include "terminal/status_lines.hpp"
 #include "terminal/time.hpp"

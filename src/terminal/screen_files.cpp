@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "frame/dos_files.hpp"
+#include "base/endings.hpp"
+#include "base/files.hpp"
 #include "frame/file_check.hpp"
 #include "frame/logs.hpp"
 #include "frame/session.hpp"
 #include "terminal/ansi_console.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 #include "terminal/input.hpp"
 #include "terminal/status_lines.hpp"
@@ -53,7 +53,7 @@ void sendScreen(Session& s, std::string_view name) {
     {
         AnsiConsole console(s.screen);
         toConsole(s, console, "\x1b[2J\r\n");
-        frame::RawReader file(path);
+        RawReader file(path);
         std::array<char, chunkSize> buffer{};
         for (std::int64_t left = file.length(); left > 0;) {
             const auto size = static_cast<std::size_t>(std::min<std::int64_t>(left, chunkSize));

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/session.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"

@@ -1,8 +1,8 @@
 #include "terminal/sysop_keys.hpp"
 
-#include "frame/numbers.hpp"
+#include "base/endings.hpp"
+#include "base/numbers.hpp"
 #include "frame/session.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::terminal {

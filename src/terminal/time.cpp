@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "frame/numbers.hpp"
+#include "base/numbers.hpp"
 #include "frame/session.hpp"
 
 namespace sky::terminal {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "base/endings.hpp"
+#include "doubles/child_process.hpp"
 #include "frame/session.hpp"
 #include "frame_fixture.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::frame {
 namespace {
@@ -137,7 +137,7 @@ TEST(ReadDropFile, TheNodeNumberNamesTheFile) {
     // A negative node is a name of its own, never another node's file.
     s.nodeNumber = -3;
     EXPECT_EQ(dropFileName(s), "INFO.-3");
-    EXPECT_THROW(readDropFile(s), terminal::ProgramError);
+    EXPECT_THROW(readDropFile(s), ProgramError);
 }
 
 TEST(ReadDropFile, DebugCountsCommaSeparatedItemsButReadsTheLinesWhole) {

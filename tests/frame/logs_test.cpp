@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "child_process.hpp"
+#include "base/endings.hpp"
+#include "doubles/child_process.hpp"
 #include "frame/error_trap.hpp"
 #include "frame/file_check.hpp"
 #include "frame/session.hpp"
 #include "frame_fixture.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::frame {
 namespace {
@@ -189,7 +189,7 @@ TEST(ErrorTrap, ANodeLogThatCannotBeWrittenEndsAtOnce) {
     Node node;
     Session& s = node.session();
     s.gameDirectory = "nowhere/";
-    EXPECT_THROW(onProgramError(s, 53, 0), terminal::ProgramEnded);
+    EXPECT_THROW(onProgramError(s, 53, 0), ProgramEnded);
 }
 
 TEST(FileExists, AMissingFileIsReportedAndLeavesNothingBehind) {
@@ -233,7 +233,7 @@ TEST(FileExists, NoErrorLogToWriteReportsTwiceAndEndsTheProgram) {
     Node node;
     Session& s = node.session();
     s.gameDirectory = "nowhere/";
-    EXPECT_THROW(fileExists(s, "INFO.1"), terminal::ProgramEnded);
+    EXPECT_THROW(fileExists(s, "INFO.1"), ProgramEnded);
     EXPECT_EQ(node.visit.console.bells(), 4);
     int reports = 0;
     for (int row = 1; row <= terminal::screenRows; ++row) {
@@ -269,7 +269,7 @@ TEST(FileExists, AFileMissingWhereTheDoorMayNotCreateItIsSimplyMissing) {
         for (const char* name : {"screens/INTRO1.ANS", "screens/SCREEN1.ANS"}) {
             try {
                 report += fileExists(s, name) ? "found " : "missing ";
-            } catch (const terminal::ProgramError& error) {
+            } catch (const ProgramError& error) {
                 report += "error " + std::to_string(error.code) + " ";
             }
         }
@@ -283,7 +283,7 @@ TEST(FileExists, AFileMissingWhereTheDoorMayNotCreateItIsSimplyMissing) {
 TEST(FileExists, ANameThatCannotBeOpenedGoesToTheTrap) {
     Node node;
     Session& s = node.session();
-    EXPECT_THROW(fileExists(s, "nodir/INFO.1"), terminal::ProgramError);
+    EXPECT_THROW(fileExists(s, "nodir/INFO.1"), ProgramError);
     EXPECT_FALSE(node.dir.exists("SKYHOL.ERR"));
 }
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/endings.hpp"
 #include "frame/session.hpp"
 #include "frame_fixture.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::frame {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/endings.hpp"
 #include "doubles/node.hpp"
 #include "frame/session.hpp"
 #include "players/stats.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::players {
 namespace {
@@ -248,7 +248,7 @@ TEST(Mail, TheAccountNamesTheFileWithoutItsBlanksAndNeverAPathElsewhere) {
         try {
             writeMessengerMail(m.s);
             ADD_FAILURE() << account;
-        } catch (const terminal::ProgramError& error) {
+        } catch (const ProgramError& error) {
             EXPECT_EQ(error.code, 64) << account;
         }
     }

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/texts.hpp"
 #include "doubles/node.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
 

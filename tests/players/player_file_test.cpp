@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/endings.hpp"
+#include "base/texts.hpp"
 #include "doubles/node.hpp"
 #include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "players/player_record.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::players {
 namespace {
@@ -340,7 +340,7 @@ TEST(PlayerFileLimits, AFullFileHasNoRoomForANewCaller) {
     try {
         findOrAddPlayer(t.s);
         ADD_FAILURE() << "a new record was added to a full file";
-    } catch (const terminal::ProgramError& error) {
+    } catch (const ProgramError& error) {
         EXPECT_EQ(error.code, 63);
     }
     EXPECT_EQ(dir.read("SKYHOL.DAT").size(), full.size());

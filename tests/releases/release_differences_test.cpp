@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/endings.hpp"
 #include "doubles/golden.hpp"
 #include "doubles/node.hpp"
 #include "frame/file_check.hpp"
 #include "players/player_file.hpp"
 #include "players/stats.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/input.hpp"
 #include "terminal/screen_files.hpp"
 
@@ -57,7 +57,7 @@ std::string howItEnded(const std::function<void()>& wait) {
     try {
         wait();
         return "went on";
-    } catch (const terminal::ReturnRequested&) {
+    } catch (const ReturnRequested&) {
         return "idle limit";
     }
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/endings.hpp"
 #include "doubles/visit.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::terminal {
 namespace {

@@ -1,11 +1,14 @@
-// Byte-string helpers with the door's narrow rules: upper case touches only
-// a to z, and trimming removes blanks (0x20) only.
+// The door's texts: CP437 byte strings, with the narrow rules of its
+// helpers: upper case touches only a to z, and trimming removes blanks
+// (0x20) only.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace sky {
+
+using Text = std::string;
 
 inline std::string upperCase(std::string_view text) {
     std::string result(text);

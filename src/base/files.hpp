@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace sky::frame {
+namespace sky {
 
 // The name to use for `path`: itself when it exists or nothing matches, else
 // the one entry of its directory whose name matches in any letter case.
@@ -112,4 +112,4 @@ private:
 // so a node never deletes a file another node has just begun to fill.
 void removeIfEmpty(std::string_view path);
 
-}  // namespace sky::frame
+}  // namespace sky

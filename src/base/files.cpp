@@ -1,4 +1,4 @@
-#include "frame/dos_files.hpp"
+#include "base/files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/endings.hpp"
+#include "base/endings.hpp"
 
-namespace sky::frame {
+namespace sky {
 
 namespace {
 
@@ -32,7 +32,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 // A name with a NUL byte cannot reach the file system as written.
 void checkName(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) {
-        throw terminal::ProgramError{64, 0};
+        throw ProgramError{64, 0};
     }
 }
 
@@ -65,7 +65,7 @@ private:
 // Only ordinary files are the door's: a directory, a FIFO or a device would
 // fail oddly or never end.
 [[noreturn]] void refuseSpecialFile() {
-    throw terminal::ProgramError{errorCodeFor(EISDIR), 0};
+    throw ProgramError{errorCodeFor(EISDIR), 0};
 }
 
 struct stat regularFile(int fd) {
@@ -129,7 +129,7 @@ std::string linkTarget(std::string name) {
 // be in is.
 [[noreturn]] void failOpening(int errnoValue, const std::string& path) {
     if (errnoValue == ENOENT && !isDirectory(directoryOf(path))) {
-        throw terminal::ProgramError{76, 0};  // Path not found
+        throw ProgramError{76, 0};  // Path not found
     }
     failWithErrno(errnoValue);
 }
@@ -239,7 +239,7 @@ int errorCodeFor(int errnoValue) {
 }
 
 void failWithErrno(int errnoValue) {
-    throw terminal::ProgramError{errorCodeFor(errnoValue), 0};
+    throw ProgramError{errorCodeFor(errnoValue), 0};
 }
 
 TextReader::TextReader(std::string_view path) : file_(nullptr), lineEnd_('\r') {
@@ -312,7 +312,7 @@ bool TextReader::readLine(std::string& line) {
 std::string TextReader::nextLine() {
     std::string line;
     if (!readLine(line)) {
-        throw terminal::ProgramError{62, 0};  // Input past end of file
+        throw ProgramError{62, 0};  // Input past end of file
     }
     return line;
 }
@@ -340,7 +340,7 @@ std::string_view RawReader::read(char* buffer, std::size_t size) {
             failWithErrno(errno);
         }
         if (n == 0) {
-            throw terminal::ProgramError{62, 0};
+            throw ProgramError{62, 0};
         }
         got += static_cast<std::size_t>(n);
     }
@@ -369,7 +369,7 @@ void appendBlock(std::string_view path, std::string_view block) {
     }
     try {
         writeAll(fd.get(), block);
-    } catch (const terminal::ProgramError&) {
+    } catch (const ProgramError&) {
         while (::ftruncate(fd.get(), start) != 0 && errno == EINTR) {
         }
         throw;
@@ -621,4 +621,4 @@ void removeIfEmpty(std::string_view path) {
     }
 }
 
-}  // namespace sky::frame
+}  // namespace sky

@@ -1,4 +1,4 @@
-#include "frame/dos_files.hpp"
+#include "base/files.hpp"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -18,16 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
+#include "base/endings.hpp"
+#include "doubles/child_process.hpp"
 #include "doubles/visit.hpp"
-#include "terminal/endings.hpp"
 
-namespace sky::frame {
+namespace sky {
 namespace {
 
 using sky::testing::NodeDirectory;
 using sky::testing::unsupportedInChild;
-using terminal::ProgramError;
 
 std::vector<std::string> readAll(const std::string& name) {
     TextReader reader(name);
@@ -525,4 +524,4 @@ TEST(SpecialFilesDeathTest, DirectoriesAndFifosAreRefusedWithoutHanging) {
 }
 
 }  // namespace
-}  // namespace sky::frame
+}  // namespace sky

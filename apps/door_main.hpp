@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "frame/door.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "platform/linux_node.hpp"
 #include "platform/program_information.hpp"
 #include "platform/shutdown_signals.hpp"
@@ -24,7 +24,7 @@ inline int doorMain(const releases::Release& release, int argc, char** argv) {
     }
     const std::string tail = platform::LinuxNode::commandTail(argc, argv);
     platform::LinuxNode node(tail);
-    frame::SeededRandom random;
+    terminal::SeededRandom random;
     return frame::runDoor(release, tail, {node.lines(), node.console(), node.clock(), random});
 }
 

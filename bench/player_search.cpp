@@ -14,7 +14,7 @@
 #include <string>
 
 #include "figures.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "frame/session.hpp"
 #include "platform/linux_clock.hpp"
 #include "platform/local_console.hpp"
@@ -51,7 +51,7 @@ double timeSearch(const std::filesystem::path& directory, Attach attach) {
     sky::platform::LocalConsole console(events, sky::platform::Charset::Utf8);
     attach(console);
     sky::platform::LinuxClock clock(events);
-    sky::frame::SeededRandom random;
+    sky::terminal::SeededRandom random;
     NoLines lines;
     sky::Session s(sky::releases::release057(), {lines, console, clock, random});
     s.gameDirectory = directory.string() + "/";

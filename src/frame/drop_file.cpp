@@ -28,25 +28,25 @@ constexpr std::size_t lineCount = 14;
 // The fourteen lines in file order, with whether the exit writes them back
 // without their leading blanks.
 struct DropLine {
-    Text SessionState::*field;
+    Text Session::*field;
     bool trimmedOnExit;
 };
 
 constexpr std::array<DropLine, lineCount> dropLines{{
-    {&SessionState::lordAccount, false},
-    {&SessionState::graphicsText, false},
-    {&SessionState::ripText, false},
-    {&SessionState::fairyText, false},
-    {&SessionState::timeLeftText, true},
-    {&SessionState::lordHandle, false},
-    {&SessionState::realFirstName, false},
-    {&SessionState::realLastName, false},
-    {&SessionState::comPortText, true},
-    {&SessionState::remoteBaudText, true},
-    {&SessionState::portBaudText, true},
-    {&SessionState::fossilText, false},
-    {&SessionState::hostStatusText, false},
-    {&SessionState::gameModeText, false},
+    {&Session::lordAccount, false},
+    {&Session::graphicsText, false},
+    {&Session::ripText, false},
+    {&Session::fairyText, false},
+    {&Session::timeLeftText, true},
+    {&Session::lordHandle, false},
+    {&Session::realFirstName, false},
+    {&Session::realLastName, false},
+    {&Session::comPortText, true},
+    {&Session::remoteBaudText, true},
+    {&Session::portBaudText, true},
+    {&Session::fossilText, false},
+    {&Session::hostStatusText, false},
+    {&Session::gameModeText, false},
 }};
 
 void showFound(Session& s, const Text& name) {

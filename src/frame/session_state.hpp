@@ -1,9 +1,10 @@
-// The one record of every value that more than one part of the door reads or
-// writes, alive for the whole run. Texts are CP437 byte strings.
+// The values of the visit that more than one part of the door reads or
+// writes, alive for the whole run, beside those of its terminal
+// (terminal::Terminal: the line, the clock and limits, the typed answer and
+// what the status lines show).
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "base/texts.hpp"
 #include "players/player_record.hpp"
@@ -28,33 +29,24 @@ struct SessionTotals {
 };
 
 struct SessionState {
-    // Identity.
-    Text programTitle;
-    Text programVersion;
-    Text buildDate;
-
-    // Command line and the host's drop file, line by line.
+    // Command line and the host's drop file, line by line (the minutes left
+    // and the port's baud are the terminal's).
     Text commandLine;
-    std::int16_t nodeNumber = 0;
     Text lordAccount;
     Text graphicsText;
     Text ripText;
     Text fairyText;
-    Text timeLeftText;
     Text lordHandle;
     Text realFirstName;
     Text realLastName;
     Text comPortText;
     Text remoteBaudText;
-    Text portBaudText;
     Text fossilText;
     Text hostStatusText;
     Text gameModeText;
-    Text callerName;
     std::int16_t ripEnabled = 0;
 
     // The caller's line.
-    std::int16_t comPort = 0;
     std::int16_t irq = 0;
     std::int16_t fossil = 0;
     std::int16_t dataBits = 0;
@@ -72,19 +64,6 @@ struct SessionState {
     Text screenDirectory;
     Text encounterLimitText;
     std::int16_t encounterLimit = 0;
-
-    // Time, in clock seconds.
-    std::int32_t sessionEnd = 0;
-    std::int32_t idleDeadline = 0;
-    std::int32_t lastWarnedMinutes = 0;
-
-    // Control texts.
-    Text escChar;
-    Text crLf;
-    Text formFeed;
-    Text bell;
-
-    Text inputText;
 
     // Game state of the visit.
     // The caller's record in the player file, held from start-up to exit.

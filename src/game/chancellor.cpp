@@ -5,7 +5,7 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "frame/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
@@ -68,7 +68,7 @@ bool offerAccepted(Session& s) {
 
 void playTest(Session& s) {
     terminal::printTexts(s, test);
-    const std::int32_t secret = frame::draw(s, 99, 1);
+    const std::int32_t secret = terminal::randomNumber(s, 1, 99);
     // The sysop may watch the game; the caller must not see the answer.
     terminal::localLine(s, numberItem(secret), 15);
     for (std::int16_t tried = 1;; ++tried) {

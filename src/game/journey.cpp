@@ -4,7 +4,7 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
@@ -95,7 +95,7 @@ bool goesOn(Session& s) {
 
 void meetSomething(Session& s) {
     terminal::printText(s, line("After what seems like hours you stumble upon", 2));
-    const std::int32_t drawn = frame::draw(s, 8, 1);
+    const std::int32_t drawn = terminal::randomNumber(s, 1, 8);
     if (drawn >= 1 && drawn <= std::ssize(encounters)) {
         encounters.at(static_cast<std::size_t>(drawn - 1))(s);
     } else {

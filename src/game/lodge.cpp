@@ -5,7 +5,7 @@
 #include <array>
 
 #include "base/numbers.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
@@ -68,7 +68,7 @@ void repeat(Session& s, std::string_view text, int times) {
 void knock(Session& s) {
     repeat(s, "`$KNOCK......", 4);
     printCoded(s, "");
-    const std::int32_t answered = frame::draw(s, 8, 1);
+    const std::int32_t answered = terminal::randomNumber(s, 1, 8);
     if (answered <= 3) {
         printCoded(s, "`0No one answers");
         addTo(s.totals.experience, 10);

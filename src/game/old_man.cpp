@@ -4,7 +4,7 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "frame/session.hpp"
 #include "terminal/input.hpp"
 
@@ -155,7 +155,7 @@ void questionOldMan(Session& s) {
     showTitle(s, form);
     terminal::pauseForEnter(s);
     showDetails(s);
-    const auto amount = static_cast<std::int16_t>(frame::draw(s, 1000, 1));
+    const auto amount = static_cast<std::int16_t>(terminal::randomNumber(s, 1, 1000));
     showStatus(s, form, amount);
     showGraphics(s);
     showEarnings(s);

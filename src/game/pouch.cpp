@@ -2,7 +2,7 @@
 #include <array>
 
 #include "base/numbers.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
@@ -47,7 +47,7 @@ constexpr std::array vanishes{
 
 void findGold(Session& s) {
     terminal::printText(s, line("", 13));
-    const std::int32_t gold = frame::draw(s, 100000, 1);
+    const std::int32_t gold = terminal::randomNumber(s, 1, 100000);
     terminal::printCoded(s, "`2You pick it up and find `0", false);
     terminal::printCoded(s, numberText(gold), false);
     terminal::printCoded(s, " `2GOLD");
@@ -56,7 +56,7 @@ void findGold(Session& s) {
 }
 
 void pickUp(Session& s) {
-    const std::int32_t luck = frame::draw(s, 5, 1);
+    const std::int32_t luck = terminal::randomNumber(s, 1, 5);
     if (luck >= 4) {
         findGold(s);
     } else if (luck <= 2) {

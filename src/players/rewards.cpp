@@ -1,7 +1,7 @@
 #include "players/rewards.hpp"
 
 #include "base/numbers.hpp"
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 #include "frame/session.hpp"
 #include "terminal/colour_output.hpp"
 
@@ -9,7 +9,7 @@ namespace sky::players {
 
 void awardBonusPoints(Session& s) {
     terminal::printCoded(s, "");
-    const std::int32_t points = frame::draw(s, 100000, 1);
+    const std::int32_t points = terminal::randomNumber(s, 1, 100000);
     terminal::printCoded(s, "`~" + numberText(points) + " `5BONUS POINTS `4awarded`2.... ");
     terminal::printCoded(s, "");
     addTo(s.totals.bonusPoints, points);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/numbers.hpp"
-#include "frame/session.hpp"
+#include "terminal/terminal.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
@@ -26,39 +26,39 @@ void blankRow(Screen& screen, int row) {
 
 }  // namespace
 
-void drawStatusLines(Session& s) {
-    Screen& screen = s.screen;
+void drawStatusLines(Terminal& t) {
+    Screen& screen = t.screen;
     screen.clearWindow();
     screen.setWindow(1, screenRows);
     screen.setCursorVisible(false);
     blankRow(screen, lineRow);
 
-    s.timeLeftText = minutesLeftText(s, clockSeconds(s));
-    const Text title = s.programTitle + "  " + s.programVersion;
+    t.timeLeftText = minutesLeftText(t, clockSeconds(t));
+    const Text title = t.programTitle + "  " + t.programVersion;
     const auto titleColumn =
         static_cast<int>(std::floor((80.0 - static_cast<double>(title.size())) / 2.0 + 2.0));
 
     screen.locate(lineRow, 2);
     screen.write("Baud:");
     screen.padTo(7);
-    screen.write("(" + s.portBaudText + ")");
+    screen.write("(" + t.portBaudText + ")");
     screen.padTo(18);
     screen.write("COM#:");
     screen.padTo(23);
-    screen.write(numberItem(s.comPort));
+    screen.write(numberItem(t.comPort));
     screen.padTo(titleColumn);
     screen.write(title);
     screen.padTo(64);
     screen.write("TimeLeft:");
-    screen.write(s.timeLeftText + " ");
+    screen.write(t.timeLeftText + " ");
     screen.newLine();
 
     blankRow(screen, userRow);
-    const Text node = numberText(s.nodeNumber);
+    const Text node = numberText(t.nodeNumber);
     const std::array<Placed, 8> bottomRow{{
         {2, "User: "},
         {7, "[********************]"},
-        {8, s.callerName},
+        {8, t.callerName},
         {32, "Node#:"},
         {38, node},
         {43, "[F1]=TimeUp"},
@@ -74,11 +74,11 @@ void drawStatusLines(Session& s) {
 
     screen.setWindow(windowTop, windowBottom);
     screen.setColour(15, 0);
-    showLocal(s);
+    showLocal(t);
 }
 
-void refreshMinutesFigure(Session& s, std::string_view figure) {
-    Screen& screen = s.screen;
+void refreshMinutesFigure(Terminal& t, std::string_view figure) {
+    Screen& screen = t.screen;
     const int row = screen.cursorRow();
     const int column = screen.cursorColumn();
     screen.setWindow(1, lineRow);
@@ -90,9 +90,9 @@ void refreshMinutesFigure(Session& s, std::string_view figure) {
     screen.write(figure);
     screen.setWindow(1, windowBottom);
     screen.locate(row, column);
-    s.timeLeftText = figure;
+    t.timeLeftText = figure;
     screen.setColour(14, 0);
-    showLocal(s);
+    showLocal(t);
 }
 
 }  // namespace sky::terminal

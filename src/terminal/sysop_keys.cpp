@@ -2,7 +2,7 @@
 
 #include "base/endings.hpp"
 #include "base/numbers.hpp"
-#include "frame/session.hpp"
+#include "terminal/terminal.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::terminal {
@@ -11,17 +11,17 @@ namespace {
 constexpr int fiveMinutes = 300;
 }
 
-void onTimeUpKey(Session& s) {
-    addTo(s.sessionEnd, fiveMinutes);
-    checkTimeLeft(s);
+void onTimeUpKey(Terminal& t) {
+    addTo(t.sessionEnd, fiveMinutes);
+    checkTimeLeft(t);
 }
 
-void onTimeDownKey(Session& s) {
-    addTo(s.sessionEnd, -fiveMinutes);
-    checkTimeLeft(s);
+void onTimeDownKey(Terminal& t) {
+    addTo(t.sessionEnd, -fiveMinutes);
+    checkTimeLeft(t);
 }
 
-void onReturnKey(Session& /*s*/) {
+void onReturnKey(Terminal& /*t*/) {
     throw ReturnRequested{};
 }
 

@@ -46,7 +46,7 @@ public:
     explicit Node(terminal::WallTime start, const releases::Release& profile = releases::release057())
         : release(profile), visit(start) {}
 
-    Devices devices() { return {visit.opener, console, visit.clock, visit.random}; }
+    terminal::Devices devices() { return {visit.opener, console, visit.clock, visit.random}; }
 
     Session& session() {
         if (!session_) {

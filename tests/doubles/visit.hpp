@@ -52,7 +52,7 @@ public:
 
     // Runs the door to its end and returns its exit status.
     int run(const std::string& commandTail = "1", const releases::Release& release = releases::release057());
-    sky::Devices devices() { return {opener, console, clock, random}; }
+    terminal::Devices devices() { return {opener, console, clock, random}; }
 
     VirtualClock clock;
     ScriptedLine line{clock};

@@ -1,13 +1,13 @@
-#include "frame/random.hpp"
+#include "terminal/random.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "base/numbers.hpp"
-#include "frame/session.hpp"
+#include "terminal/terminal.hpp"
 
-namespace sky::frame {
+namespace sky::terminal {
 
 namespace {
 constexpr std::uint32_t mask24 = 0xFFFFFF;
@@ -25,16 +25,12 @@ float SeededRandom::fraction() {
     return static_cast<float>(state_) / static_cast<float>(mask24 + 1);
 }
 
-}  // namespace sky::frame
-
-namespace sky::frame {
-
-std::int32_t draw(Session& s, std::int32_t count, std::int32_t first) {
-    const double r = s.dev.random.fraction();
-    const double n = count;
+std::int32_t randomNumber(Terminal& t, std::int32_t first, std::int32_t last) {
+    const double r = t.dev.random.fraction();
+    const double n = std::max(1.0, static_cast<double>(last) - static_cast<double>(first) + 1.0);
     // A generator that strays outside [0, 1) still lands in the range.
     const double picked = std::isfinite(r) ? std::clamp(std::floor(r * n), 0.0, n - 1.0) : 0.0;
     return saturate<std::int32_t>(static_cast<std::int64_t>(picked) + first);
 }
 
-}  // namespace sky::frame
+}  // namespace sky::terminal

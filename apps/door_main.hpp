@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "frame/door.hpp"
-#include "terminal/random.hpp"
 #include "platform/linux_node.hpp"
 #include "platform/program_information.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "releases/release.hpp"
+#include "terminal/random.hpp"
 
 namespace sky {
 

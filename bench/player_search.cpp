@@ -14,14 +14,14 @@
 #include <string>
 
 #include "figures.hpp"
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
 #include "platform/linux_clock.hpp"
 #include "platform/local_console.hpp"
 #include "platform/node_events.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
 #include "releases/release.hpp"
+#include "session/session.hpp"
+#include "terminal/random.hpp"
 
 namespace {
 

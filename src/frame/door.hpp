@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "frame/session.hpp"
+#include "session/session.hpp"
 
 namespace sky::frame {
 

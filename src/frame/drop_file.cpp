@@ -6,11 +6,11 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/file_check.hpp"
-#include "frame/logs.hpp"
-#include "frame/session.hpp"
 #include "players/player_file.hpp"
 #include "players/stats.hpp"
+#include "session/file_check.hpp"
+#include "session/logs.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/status_lines.hpp"
@@ -128,13 +128,13 @@ Text dropFileName(const Session& s) {
 
 void readDropFile(Session& s) {
     const Text name = dropFileName(s);
-    if (!fileExists(s, name)) {
+    if (!session::fileExists(s, name)) {
         reportMissing(s, name);
-        appendLines(errorLogPath(s),
-                    {"",
-                     s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " + " / " +
-                         terminal::dateText(s) + " at " + terminal::timeText(s),
-                     hyphens(66)});
+        session::appendLines(session::errorLogPath(s),
+                             {"",
+                              s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
+                                  " -> " + " / " + terminal::dateText(s) + " at " + terminal::timeText(s),
+                              session::hyphens(66)});
     }
     localLine(s, "");
     showFound(s, name);
@@ -163,13 +163,14 @@ void readDropFile(Session& s) {
 
 void returnToHost(Session& s) {
     const Text name = dropFileName(s);
-    if (!fileExists(s, name)) {
+    if (!session::fileExists(s, name)) {
         reportMissing(s, name);
-        appendLines(errorLogPath(s),
-                    {"",
-                     s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
-                         "Can NOT update NODE.x INFO",
-                     " / " + terminal::dateText(s) + " at " + terminal::timeText(s), hyphens(66)});
+        session::appendLines(
+            session::errorLogPath(s),
+            {"",
+             s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
+                 "Can NOT update NODE.x INFO",
+             " / " + terminal::dateText(s) + " at " + terminal::timeText(s), session::hyphens(66)});
     }
     localLine(s, "");
     Text contents;
@@ -197,7 +198,7 @@ void returnToHost(Session& s) {
     players::savePlayerRecord(s);
     terminal::printColour(s, {.text = "", .colour = 10, .lineEnd = true});
     players::statsAndMessenger(s, players::mailOnly);
-    appendExitBlock(s);
+    session::appendExitBlock(s);
 }
 
 }  // namespace sky::frame

@@ -2,7 +2,7 @@
 // written back by the orderly exit, which returns the caller to the host.
 #pragma once
 
-#include "frame/session_state.hpp"
+#include "session/session_state.hpp"
 
 namespace sky {
 struct Session;

@@ -5,15 +5,15 @@
 
 #include "base/endings.hpp"
 #include "base/texts.hpp"
-#include "frame/session.hpp"
 #include "game/chancellor.hpp"
 #include "game/colour_codes.hpp"
 #include "game/info.hpp"
 #include "game/journey.hpp"
 #include "players/stats.hpp"
+#include "session/screen_files.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
-#include "terminal/screen_files.hpp"
 #include "terminal/status_lines.hpp"
 
 namespace sky::frame {
@@ -88,9 +88,9 @@ void sysopMenu(Session& s) {
         terminal::printCoded(s, "`%");
         const Text choice = s.inputText;
         if (choice == "1") {
-            terminal::sendScreen(s, "SCREEN1");
+            session::sendScreen(s, "SCREEN1");
         } else if (choice == "2") {
-            terminal::sendScreen(s, "SCREEN2");
+            session::sendScreen(s, "SCREEN2");
         } else if (choice == "3") {
             game::showColourCodes(s);
         } else if (choice == "4") {

@@ -6,13 +6,13 @@
 #include "base/texts.hpp"
 #include "frame/configuration.hpp"
 #include "frame/drop_file.hpp"
-#include "frame/logs.hpp"
-#include "frame/session.hpp"
 #include "players/player_file.hpp"
+#include "session/logs.hpp"
+#include "session/screen_files.hpp"
+#include "session/session.hpp"
 #include "terminal/carrier_loss.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
-#include "terminal/screen_files.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::frame {
@@ -150,9 +150,9 @@ void startUp(Session& s, std::string_view commandTail) {
         localLine(s, "ENTERING SKYHOLLOW DOOR");
         terminal::waitSeconds(s, 1);
     }
-    writeEntryLog(s);
+    session::writeEntryLog(s);
     terminal::armCarrierWatch(s);
-    terminal::sendScreen(s, "INTRO1");
+    session::sendScreen(s, "INTRO1");
 }
 
 }  // namespace sky::frame

@@ -5,11 +5,11 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
+#include "session/screen_files.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
-#include "terminal/screen_files.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -97,7 +97,7 @@ void playTest(Session& s) {
 }  // namespace
 
 void visitChancellor(Session& s) {
-    terminal::sendScreen(s, "CHANCE");
+    session::sendScreen(s, "CHANCE");
     terminal::printTexts(s, busy);
     if (s.playState == 1) {
         terminal::printTexts(s, playedToday);

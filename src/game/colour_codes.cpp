@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frame/session.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 #include "terminal/status_lines.hpp"

@@ -3,7 +3,7 @@
 // their random award.
 #pragma once
 
-#include "frame/session_state.hpp"
+#include "session/session_state.hpp"
 
 namespace sky::game {
 

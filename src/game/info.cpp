@@ -3,8 +3,8 @@
 #include <array>
 
 #include "base/texts.hpp"
-#include "frame/session.hpp"
 #include "game/old_man.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 #include "terminal/status_lines.hpp"

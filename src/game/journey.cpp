@@ -4,13 +4,13 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "game/sack.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 

@@ -5,14 +5,14 @@
 #include <array>
 
 #include "base/numbers.hpp"
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "game/gains.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 

@@ -4,9 +4,9 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
+#include "session/session.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 

@@ -2,10 +2,10 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "players/rewards.hpp"
+#include "session/session.hpp"
 
 namespace sky::game {
 

@@ -1,10 +1,10 @@
 #include "game/sack.hpp"
 
 #include "base/numbers.hpp"
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 

@@ -2,12 +2,12 @@
 // to pay; after that it fails or costs experience.
 #include <array>
 
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "game/gains.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 

@@ -1,11 +1,11 @@
 // MERLIN, who mostly does not notice the caller.
 #include <array>
 
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
 #include "game/encounters.hpp"
 #include "players/rewards.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 

@@ -6,7 +6,7 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/session.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "frame/session_state.hpp"
+#include "session/session_state.hpp"
 
 namespace sky {
 struct Session;

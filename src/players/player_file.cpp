@@ -8,9 +8,9 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/file_check.hpp"
-#include "frame/session.hpp"
 #include "players/player_record.hpp"
+#include "session/file_check.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
@@ -65,7 +65,7 @@ void showRecord(Session& s) {
         "         STATUS : ALREADY PLAYED TODAY",
         "         STATUS : NEW PLAYER",
     };
-    const PlayerRecord& record = s.currentRecord;
+    const PlayerRecord record = heldRecord(s);
     localLine(s, "RECORD NUMBER # : " + numberText(s.playerRecordNumber));
     localLine(s, "PLAYER BBS NAME : " + record.bbsName);
     localLine(s, " LORD ACCOUNT # : " + record.account);
@@ -133,7 +133,7 @@ std::optional<std::int16_t> search(Session& s, LockedFile& file, std::int16_t co
             terminal::waitSeconds(s, 1);
         }
         if (sameName(storedName, s.callerName)) {
-            s.currentRecord = decode(bytes);
+            s.currentRecord = Text(bytes);
             searchLine(s, "FOUND!");
             searchLine(s, "");
             terminal::showLocal(s);
@@ -155,11 +155,12 @@ void addPlayer(Session& s, LockedFile& file, std::int16_t count) {
     if (count >= mostRecords) {
         throw ProgramError{badRecordNumber, 0};
     }
-    s.currentRecord = PlayerRecord{};
-    fillIdentity(s, s.currentRecord);
+    PlayerRecord record;
+    fillIdentity(s, record);
+    holdRecord(s, record);
     const auto number = static_cast<std::int16_t>(count + 1);
     // At the record boundary: stray bytes of a torn write are overwritten.
-    writeRecord(file, number, s.currentRecord);
+    writeRecord(file, number, record);
     file.close();
     s.playerRecordNumber = number;
     s.playState = newPlayer;
@@ -173,7 +174,7 @@ void findInFile(Session& s, LockedFile& file) {
     if (const auto found = search(s, file, count)) {
         file.close();
         s.playerRecordNumber = *found;
-        if (s.currentRecord.lastPlayed == terminal::dateText(s)) {
+        if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
             s.playState = playedToday;
             s.wagonFixedToday = 1;
             s.oldManPaidToday = 1;
@@ -195,7 +196,7 @@ void announceNewFile(Session& s) {
 }
 
 void showFirstRecord(Session& s, const Text& today) {
-    const PlayerRecord& record = s.currentRecord;
+    const PlayerRecord record = heldRecord(s);
     localLine(s, "WITH THE FOLLOWING INFO :");
     s.screen.setColour(15, 0);
     localLine(s, s.callerName + " / " + record.bbsName);
@@ -206,12 +207,13 @@ void showFirstRecord(Session& s, const Text& today) {
 }
 
 void startFile(Session& s, LockedFile& file) {
-    s.currentRecord = PlayerRecord{};
-    fillIdentity(s, s.currentRecord);
+    PlayerRecord record;
+    fillIdentity(s, record);
+    holdRecord(s, record);
     if (s.debugMode == 1) {
         showFirstRecord(s, terminal::dateText(s));
     }
-    writeRecord(file, 1, s.currentRecord);
+    writeRecord(file, 1, record);
     file.close();
     s.playerRecordNumber = 1;
     s.playState = newPlayer;
@@ -220,13 +222,23 @@ void startFile(Session& s, LockedFile& file) {
 
 }  // namespace
 
+PlayerRecord heldRecord(const Session& s) {
+    // Nothing held yet reads as a record that was never filled in.
+    return s.currentRecord.size() == recordSize ? decode(s.currentRecord) : PlayerRecord{};
+}
+
+void holdRecord(Session& s, const PlayerRecord& record) {
+    const auto bytes = encode(record);
+    s.currentRecord.assign(bytes.data(), bytes.size());
+}
+
 Text playerFilePath(const Session& s) {
     return s.gameDirectory + "SKYHOL.DAT";
 }
 
 void findOrAddPlayer(Session& s) {
     const Text path = playerFilePath(s);
-    const bool existed = frame::fileExists(s, path);
+    const bool existed = session::fileExists(s, path);
     if (existed) {
         localLine(s, "SKYHOL.DAT FOUND!", 14);
         s.screen.setColour(15, 0);
@@ -248,9 +260,11 @@ void savePlayerRecord(Session& s) {
     if (s.playerRecordNumber < 1) {
         return;  // no record was found or made at start-up
     }
-    fillIdentity(s, s.currentRecord);
+    PlayerRecord record = heldRecord(s);
+    fillIdentity(s, record);
+    holdRecord(s, record);
     LockedFile file(playerFilePath(s));
-    writeRecord(file, s.playerRecordNumber, s.currentRecord);
+    writeRecord(file, s.playerRecordNumber, record);
     file.close();
 }
 

@@ -1,9 +1,9 @@
 #include "players/rewards.hpp"
 
 #include "base/numbers.hpp"
-#include "terminal/random.hpp"
-#include "frame/session.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::players {
 

@@ -6,8 +6,8 @@
 
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/session.hpp"
 #include "players/mail.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 

@@ -9,11 +9,11 @@ namespace sky::releases {
 
 namespace {
 
-using frame::EntryLine;
 using players::amount;
 using players::command;
 using players::Delivery;
 using players::text;
+using session::EntryLine;
 using terminal::coded;
 using terminal::line;
 using terminal::piece;
@@ -132,7 +132,7 @@ const Release& release057() {
         .identity = {.programVersion = "v 0.57 ", .buildDate = "01-19-96"},
         .startUp = {},
         .menu = frame::menuForm,
-        .entryLog = frame::entryLogForm,
+        .entryLog = session::entryLogForm,
         .fileCheck = {},
         .input = {},
         .oldMan = game::oldManForm,

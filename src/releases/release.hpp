@@ -5,8 +5,6 @@
 #pragma once
 
 #include "base/identity.hpp"
-#include "frame/file_check.hpp"
-#include "frame/logs.hpp"
 #include "frame/main_menu.hpp"
 #include "frame/start_up.hpp"
 #include "game/lodge.hpp"
@@ -14,6 +12,8 @@
 #include "game/poster.hpp"
 #include "players/mail.hpp"
 #include "players/player_file.hpp"
+#include "session/file_check.hpp"
+#include "session/logs.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::releases {
@@ -22,8 +22,8 @@ struct Release {
     Identity identity;
     frame::StartUpForm startUp;
     frame::MenuForm menu;
-    frame::EntryLogForm entryLog;
-    frame::FileCheckForm fileCheck;
+    session::EntryLogForm entryLog;
+    session::FileCheckForm fileCheck;
     terminal::InputRules input;
     game::OldManForm oldMan;
     game::PosterForm poster;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "frame/logs.hpp"
-#include "frame/session.hpp"
+#include "session/logs.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 
@@ -23,7 +23,7 @@ void onCarrierLost(Session& s) {
     localLine(s, std::string(18, ' ') + ">>>>   Loss of Carrier has been detected   <<<<", 13);
     localLine(s, "");
     localLine(s, std::string(32, ' ') + "Returning to LORD.....", 15);
-    frame::appendCarrierLine(s);
+    session::appendCarrierLine(s);
     waitSeconds(s, 1);
 }
 

@@ -1,8 +1,8 @@
 #include "terminal/colour_output.hpp"
 
 #include "base/numbers.hpp"
-#include "terminal/terminal.hpp"
 #include "terminal/events.hpp"
+#include "terminal/terminal.hpp"
 
 namespace sky::terminal {
 

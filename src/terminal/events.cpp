@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "base/endings.hpp"
-#include "terminal/terminal.hpp"
 #include "terminal/sysop_keys.hpp"
+#include "terminal/terminal.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::terminal {

@@ -7,10 +7,10 @@
 
 #include "base/endings.hpp"
 #include "base/numbers.hpp"
-#include "terminal/terminal.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/status_lines.hpp"
+#include "terminal/terminal.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::terminal {

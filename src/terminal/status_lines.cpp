@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/numbers.hpp"
-#include "terminal/terminal.hpp"
 #include "terminal/events.hpp"
+#include "terminal/terminal.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::terminal {

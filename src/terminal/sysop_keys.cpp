@@ -2,8 +2,8 @@
 
 #include "base/endings.hpp"
 #include "base/numbers.hpp"
-#include "terminal/terminal.hpp"
 #include "terminal/input.hpp"
+#include "terminal/terminal.hpp"
 
 namespace sky::terminal {
 

@@ -9,8 +9,8 @@
 #include "doubles/scripted_console.hpp"
 #include "doubles/scripted_line.hpp"
 #include "doubles/virtual_clock.hpp"
-#include "frame/session.hpp"
 #include "releases/release.hpp"
+#include "session/session.hpp"
 
 namespace sky::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/endings.hpp"
-#include "frame/session.hpp"
 #include "frame_fixture.hpp"
+#include "session/session.hpp"
 
 namespace sky::frame {
 namespace {

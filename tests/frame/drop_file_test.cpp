@@ -10,8 +10,8 @@
 
 #include "base/endings.hpp"
 #include "doubles/child_process.hpp"
-#include "frame/session.hpp"
 #include "frame_fixture.hpp"
+#include "session/session.hpp"
 
 namespace sky::frame {
 namespace {

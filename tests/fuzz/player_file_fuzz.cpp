@@ -5,10 +5,10 @@
 #include <string>
 
 #include "doubles/visit.hpp"
-#include "frame/session.hpp"
 #include "fuzz_input.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
+#include "session/session.hpp"
 
 namespace {
 

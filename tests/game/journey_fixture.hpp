@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
 #include "game/gains.hpp"
+#include "session/session.hpp"
 
 namespace sky::testing {
 

@@ -11,8 +11,8 @@
 
 #include "base/endings.hpp"
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
 #include "players/stats.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "base/texts.hpp"
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 namespace {

@@ -11,8 +11,8 @@
 #include "base/endings.hpp"
 #include "base/texts.hpp"
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
 #include "players/player_record.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 namespace {
@@ -109,7 +109,7 @@ TEST_F(PlayerFile, FindsTheCallerAtRecordThreeOfFiveWithItsLocalLines) {
     EXPECT_EQ(s.screen.cell(3, 3).glyph, ' ');  // " 2 ": the blank after it
     EXPECT_EQ(s.playerRecordNumber, 3);
     EXPECT_EQ(s.playState, notPlayedToday);
-    EXPECT_EQ(s.currentRecord, knownCaller());
+    EXPECT_EQ(heldRecord(s), knownCaller());
     EXPECT_EQ(file(), before);
     EXPECT_EQ(node.visit.console.bells(), 0);
 }
@@ -150,7 +150,7 @@ TEST_F(PlayerFile, AddsANewCallerAfterTheLastRecord) {
     added.lastPlayed = "01-19-1996";
     added.handle = std::string(30, 'H');
     EXPECT_EQ(record(6), added);
-    EXPECT_EQ(s.currentRecord, added);
+    EXPECT_EQ(heldRecord(s), added);
     EXPECT_EQ(s.playerRecordNumber, 6);
     EXPECT_EQ(s.playState, newPlayer);
     EXPECT_EQ(rows(15, 18),

@@ -10,11 +10,11 @@
 #include "base/endings.hpp"
 #include "doubles/golden.hpp"
 #include "doubles/node.hpp"
-#include "frame/file_check.hpp"
 #include "players/player_file.hpp"
 #include "players/stats.hpp"
+#include "session/file_check.hpp"
 #include "terminal/input.hpp"
-#include "terminal/screen_files.hpp"
+#include "terminal/more_prompt.hpp"
 
 namespace sky {
 namespace {
@@ -182,7 +182,7 @@ const Difference differences[] = {
       ""}},
     {"bells for a missing file",
      [](Node& node) {
-         frame::fileExists(node.session(), "NOPE.ANS");
+         session::fileExists(node.session(), "NOPE.ANS");
          return std::to_string(node.visit.console.bells());
      },
      {"2", "3", ""}},

@@ -1,14 +1,14 @@
-#include "frame/file_check.hpp"
+#include "session/file_check.hpp"
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
-#include "frame/logs.hpp"
-#include "frame/session.hpp"
+#include "session/logs.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
-namespace sky::frame {
+namespace sky::session {
 
 namespace {
 
@@ -36,4 +36,4 @@ bool fileExists(Session& s, std::string_view name) {
     return false;
 }
 
-}  // namespace sky::frame
+}  // namespace sky::session

@@ -3,8 +3,8 @@
 // takes it.
 #pragma once
 
-#include "frame/session_state.hpp"
 #include "releases/release.hpp"
+#include "session/session_state.hpp"
 #include "terminal/terminal.hpp"
 
 namespace sky {

@@ -8,7 +8,7 @@ namespace sky {
 struct Session;
 }
 
-namespace sky::frame {
+namespace sky::session {
 
 // What the releases do differently when a file is missing.
 struct FileCheckForm {
@@ -17,4 +17,4 @@ struct FileCheckForm {
 
 bool fileExists(Session& s, std::string_view name);
 
-}  // namespace sky::frame
+}  // namespace sky::session

@@ -1,16 +1,16 @@
-#include "frame/logs.hpp"
+#include "session/logs.hpp"
 
 #include <algorithm>
 
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "frame/session.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
-namespace sky::frame {
+namespace sky::session {
 
 using terminal::dateText;
 using terminal::timeText;
@@ -125,4 +125,4 @@ void appendCarrierLine(Session& s) {
                  " " + s.realLastName + " / " + dateText(s) + " at " + timeText(s)});
 }
 
-}  // namespace sky::frame
+}  // namespace sky::session

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "base/texts.hpp"
-#include "players/player_record.hpp"
 
 namespace sky {
 
@@ -66,8 +65,9 @@ struct SessionState {
     std::int16_t encounterLimit = 0;
 
     // Game state of the visit.
-    // The caller's record in the player file, held from start-up to exit.
-    players::PlayerRecord currentRecord;
+    // The caller's record in the player file as its bytes, held from
+    // start-up to exit; players/ reads and writes them.
+    Text currentRecord;
     std::int16_t playerRecordNumber = 0;
     std::int16_t playState = 0;
     std::int16_t wagonFixedToday = 0;

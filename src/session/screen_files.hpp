@@ -5,18 +5,17 @@
 
 #include <string_view>
 
-#include "frame/session_state.hpp"
+#include "base/texts.hpp"
 
 namespace sky {
 struct Session;
 }
 
-namespace sky::terminal {
+namespace sky::session {
 
 // The screen directory, the name and ".RIP" for RIP callers, else ".ANS".
 Text screenPath(const Session& s, std::string_view name);
 
 void sendScreen(Session& s, std::string_view name);
-void morePrompt(Session& s);
 
-}  // namespace sky::terminal
+}  // namespace sky::session

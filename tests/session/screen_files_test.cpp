@@ -1,4 +1,4 @@
-#include "terminal/screen_files.hpp"
+#include "session/screen_files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,9 +6,10 @@
 #include "base/endings.hpp"
 #include "doubles/visit.hpp"
 
-namespace sky::terminal {
+namespace sky::session {
 namespace {
 
+using terminal::attribute;
 using testing::NodeDirectory;
 using testing::TestSession;
 
@@ -112,4 +113,4 @@ TEST_F(ScreenFileTest, DebugModeNamesTheFileLocallyOnly) {
 }
 
 }  // namespace
-}  // namespace sky::terminal
+}  // namespace sky::session

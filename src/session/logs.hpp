@@ -8,13 +8,13 @@
 #include <span>
 #include <string_view>
 
-#include "frame/session_state.hpp"
+#include "session/session_state.hpp"
 
 namespace sky {
 struct Session;
 }
 
-namespace sky::frame {
+namespace sky::session {
 
 // The lines an entry block of the node log may hold.
 enum class EntryLine : std::uint8_t { Rule, Board, User, Time, UserBaud, BoardBaud, Port, Irq, Node };
@@ -50,4 +50,4 @@ void writeEntryLog(Session& s);
 void appendExitBlock(Session& s);
 void appendCarrierLine(Session& s);
 
-}  // namespace sky::frame
+}  // namespace sky::session

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "base/endings.hpp"
-#include "frame/drop_file.hpp"
+#include "frame/carrier_loss.hpp"
 #include "frame/error_trap.hpp"
 #include "frame/main_menu.hpp"
+#include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
-#include "terminal/carrier_loss.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::frame {
@@ -39,7 +39,7 @@ Step endingAfter(Session& s, const Step& step) {
         }
         s.ending = Ending::CarrierLoss;
         s.kit.enableCarrierEvent(false);
-        return [&s] { terminal::onCarrierLost(s); };
+        return [&s] { onCarrierLost(s); };
     } catch (const ProgramError& error) {
         if (s.ending == Ending::ErrorTrap) {
             return {};

@@ -6,14 +6,11 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "players/player_file.hpp"
-#include "players/stats.hpp"
 #include "session/file_check.hpp"
 #include "session/logs.hpp"
 #include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
-#include "terminal/status_lines.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::frame {
@@ -161,7 +158,7 @@ void readDropFile(Session& s) {
     }
 }
 
-void returnToHost(Session& s) {
+void writeBackDropFile(Session& s) {
     const Text name = dropFileName(s);
     if (!session::fileExists(s, name)) {
         reportMissing(s, name);
@@ -181,24 +178,6 @@ void returnToHost(Session& s) {
     replaceFile(name, contents);
     showFound(s, name);
     localLine(s, "", 15);
-
-    terminal::printColour(s, {.text = s.formFeed, .colour = 10});
-    terminal::drawStatusLines(s);
-    static constexpr std::array farewell{
-        terminal::line("", 15),
-        terminal::piece("You start to follow the long path back to the ", 10),
-        terminal::line("REALM", 2),
-        terminal::line("", 10),
-        terminal::line("On leaving, you notice someone has carved something else in the OAK tree.", 2),
-        terminal::line("It reads : ", 10),
-        terminal::line("", 10),
-        terminal::line("Y'ALL COME BACK SOON NOW!......", 15),
-    };
-    terminal::printTexts(s, farewell);
-    players::savePlayerRecord(s);
-    terminal::printColour(s, {.text = "", .colour = 10, .lineEnd = true});
-    players::statsAndMessenger(s, players::mailOnly);
-    session::appendExitBlock(s);
 }
 
 }  // namespace sky::frame

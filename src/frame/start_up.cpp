@@ -4,13 +4,13 @@
 #include "base/identity.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "frame/carrier_loss.hpp"
 #include "frame/configuration.hpp"
 #include "frame/drop_file.hpp"
 #include "players/player_file.hpp"
 #include "session/logs.hpp"
 #include "session/screen_files.hpp"
 #include "session/session.hpp"
-#include "terminal/carrier_loss.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
@@ -151,7 +151,7 @@ void startUp(Session& s, std::string_view commandTail) {
         terminal::waitSeconds(s, 1);
     }
     session::writeEntryLog(s);
-    terminal::armCarrierWatch(s);
+    armCarrierWatch(s);
     session::sendScreen(s, "INTRO1");
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/endings.hpp"
 #include "doubles/child_process.hpp"
+#include "frame/orderly_exit.hpp"
 #include "frame_fixture.hpp"
 #include "session/session.hpp"
 

@@ -9,6 +9,7 @@
 #include "base/texts.hpp"
 #include "doubles/visit.hpp"
 #include "frame/drop_file.hpp"
+#include "frame/orderly_exit.hpp"
 #include "fuzz_input.hpp"
 
 namespace {

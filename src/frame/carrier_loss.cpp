@@ -1,4 +1,4 @@
-#include "terminal/carrier_loss.hpp"
+#include "frame/carrier_loss.hpp"
 
 #include <string>
 
@@ -7,11 +7,13 @@
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 
-namespace sky::terminal {
+namespace sky::frame {
+
+using terminal::localLine;
 
 void armCarrierWatch(Session& s) {
     if (s.comPort != 0) {
-        s.kit.setCarrierWatch(CarrierWatch::RaiseEvent);
+        s.kit.setCarrierWatch(terminal::CarrierWatch::RaiseEvent);
     }
 }
 
@@ -19,12 +21,12 @@ void onCarrierLost(Session& s) {
     s.screen.clearWindow();
     localLine(s, "");
     localLine(s, "");
-    localBell(s);
+    terminal::localBell(s);
     localLine(s, std::string(18, ' ') + ">>>>   Loss of Carrier has been detected   <<<<", 13);
     localLine(s, "");
     localLine(s, std::string(32, ' ') + "Returning to LORD.....", 15);
     session::appendCarrierLine(s);
-    waitSeconds(s, 1);
+    terminal::waitSeconds(s, 1);
 }
 
-}  // namespace sky::terminal
+}  // namespace sky::frame

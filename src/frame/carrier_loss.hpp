@@ -7,11 +7,11 @@ namespace sky {
 struct Session;
 }
 
-namespace sky::terminal {
+namespace sky::frame {
 
 // Turns the watch on, unless the caller sits at the node's own keyboard.
 void armCarrierWatch(Session& s);
 
 void onCarrierLost(Session& s);
 
-}  // namespace sky::terminal
+}  // namespace sky::frame

@@ -13,7 +13,7 @@
 
 namespace sky {
 
-inline int doorMain(const releases::Release& release, int argc, char** argv) {
+inline int doorMain(const Release& release, int argc, char** argv) {
     // Before anything else, and never undone: a BBS that ends the node at any
     // moment still gets status 0.
     platform::installSignalHandlers();

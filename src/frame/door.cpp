@@ -58,7 +58,7 @@ Step endingAfter(Session& s, const Step& step) {
 
 }  // namespace
 
-int runDoor(const releases::Release& release, std::string_view commandTail, terminal::Devices devices) {
+int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices) {
     Session s(release, devices);
     Step step = [&s, commandTail] {
         startUp(s, commandTail);

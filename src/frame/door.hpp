@@ -9,6 +9,6 @@
 namespace sky::frame {
 
 // Always 0, whatever happened: the host takes over from here.
-int runDoor(const releases::Release& release, std::string_view commandTail, terminal::Devices devices);
+int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices);
 
 }  // namespace sky::frame

@@ -18,6 +18,8 @@ struct StartUpForm {
     bool irqSelection = true;
 };
 
+inline constexpr StartUpForm startUpForm{.irqSelection = true};
+
 // `commandTail` is the command line after the program name.
 void startUp(Session& s, std::string_view commandTail);
 

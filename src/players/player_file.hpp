@@ -18,6 +18,8 @@ struct PlayerFileForm {
     bool bellOnNewPlayer = false;
 };
 
+inline constexpr PlayerFileForm playerFileForm{.bellOnNewPlayer = false};
+
 // What playState says of the caller.
 inline constexpr std::int16_t notPlayedToday = 0;
 inline constexpr std::int16_t playedToday = 1;

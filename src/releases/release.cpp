@@ -5,6 +5,17 @@
 #include <array>
 #include <span>
 
+#include "frame/main_menu.hpp"
+#include "frame/start_up.hpp"
+#include "game/lodge.hpp"
+#include "game/old_man.hpp"
+#include "game/poster.hpp"
+#include "players/mail.hpp"
+#include "players/player_file.hpp"
+#include "session/file_check.hpp"
+#include "session/logs.hpp"
+#include "terminal/input.hpp"
+
 namespace sky::releases {
 
 namespace {
@@ -18,15 +29,24 @@ using terminal::coded;
 using terminal::line;
 using terminal::piece;
 
+constexpr frame::StartUpForm startUp054{.irqSelection = false};
+
 constexpr std::array menuChoices054{
     piece("[", 2),  piece("I", 13),          line("]nfo on SKY HOLLOW", 2), piece("[", 2),
     piece("J", 13), piece("]ourney to ", 2), line("SKY HOLLOW", 2),         piece("[", 2),
     piece("R", 13), piece("]", 2),           piece("eturn to ", 2),         line("OLD WORLD", 2),
 };
 
+constexpr frame::MenuForm menu054{.choices = menuChoices054, .prompt = "(I,J,R) ", .chancellor = false};
+
 constexpr std::array entryLines054{EntryLine::Rule,     EntryLine::User,      EntryLine::Time,
                                    EntryLine::UserBaud, EntryLine::BoardBaud, EntryLine::Node,
                                    EntryLine::Port};
+constexpr session::EntryLogForm entryLog054{.lines = entryLines054, .fossilVariant = false};
+
+constexpr session::FileCheckForm fileCheck054{.missingFileBells = 3};
+
+constexpr terminal::InputRules input054{.enterEndsInput = false, .pauseIdleMinutes = 1, .moreIdleMinutes = 1};
 
 constexpr std::array credits054{game::credits[0], game::credits[1], game::credits[3], game::credits[4]};
 constexpr std::array credits053{game::credits[0], game::credits[1], game::credits[4]};
@@ -125,64 +145,92 @@ constexpr std::array humanFights053{text("`5**** `%HUMAN FIGHTS TODAY CHANGE `5*
 constexpr std::array kids053{text("`5**** `%YOU'RE A DADDY/MOMMY! `5****`2"),
                              amount("`0You now have `2", " `0more KIDS`0"), command("`K")};
 
+// What 0.53 changes on top of 0.54.
+constexpr game::OldManForm oldMan053 = [] {
+    game::OldManForm form = oldMan054;
+    form.credits = credits053;
+    form.strengthPerQuestion = 2;
+    form.statuses = statuses053;
+    return form;
+}();
+
+constexpr game::PosterForm poster053 = [] {
+    game::PosterForm form = poster054;
+    form.fairyLineEnd = false;
+    form.seeker = posterSeeker053;
+    form.displeased = "`3CAPT. HOOK will NOT be pleased!";
+    return form;
+}();
+
+constexpr players::PlayerFileForm playerFile053{.bellOnNewPlayer = true};
+
+constexpr players::MailForm mail053 = [] {
+    players::MailForm form = mail054;
+    form.strength = {strength053};
+    form.charm = {charm053};
+    form.defence = {defence053};
+    // No caps on the fights: they go as earned.
+    form.forestFights = {forestFights053};
+    form.humanFights = {humanFights053};
+    form.kids = {kids053};
+    form.checkRaiseQuestion = "Increase ALL YOUR STATS for checking? ";
+    return form;
+}();
+
+constexpr Release profile057{
+    .identity = {.programVersion = "v 0.57 ", .buildDate = "01-19-96"},
+    .startUp = frame::startUpForm,
+    .menu = frame::menuForm,
+    .entryLog = session::entryLogForm,
+    .fileCheck = session::fileCheckForm,
+    .input = terminal::inputRules,
+    .oldMan = game::oldManForm,
+    .poster = game::posterForm,
+    .lodge = game::lodgeForm,
+    .playerFile = players::playerFileForm,
+    .mail = players::mailForm,
+};
+
+constexpr Release profile054{
+    .identity = {.programVersion = "v 0.54 ", .buildDate = "06-10-95"},
+    .startUp = startUp054,
+    .menu = menu054,
+    .entryLog = entryLog054,
+    .fileCheck = fileCheck054,
+    .input = input054,
+    .oldMan = oldMan054,
+    .poster = poster054,
+    .lodge = lodge054,
+    .playerFile = players::playerFileForm,
+    .mail = mail054,
+};
+
+constexpr Release profile053{
+    .identity = {.programVersion = "v 0.53 ", .buildDate = "05-29-95"},
+    .startUp = profile054.startUp,
+    .menu = profile054.menu,
+    .entryLog = profile054.entryLog,
+    .fileCheck = profile054.fileCheck,
+    .input = profile054.input,
+    .oldMan = oldMan053,
+    .poster = poster053,
+    .lodge = profile054.lodge,
+    .playerFile = playerFile053,
+    .mail = mail053,
+};
+
 }  // namespace
 
 const Release& release057() {
-    static const Release release{
-        .identity = {.programVersion = "v 0.57 ", .buildDate = "01-19-96"},
-        .startUp = {},
-        .menu = frame::menuForm,
-        .entryLog = session::entryLogForm,
-        .fileCheck = {},
-        .input = {},
-        .oldMan = game::oldManForm,
-        .poster = game::posterForm,
-        .lodge = game::lodgeForm,
-        .playerFile = {},
-        .mail = players::mailForm,
-    };
-    return release;
+    return profile057;
 }
 
 const Release& release054() {
-    static const Release release{
-        .identity = {.programVersion = "v 0.54 ", .buildDate = "06-10-95"},
-        .startUp = {.irqSelection = false},
-        .menu = {.choices = menuChoices054, .prompt = "(I,J,R) ", .chancellor = false},
-        .entryLog = {.lines = entryLines054, .fossilVariant = false},
-        .fileCheck = {.missingFileBells = 3},
-        .input = {.enterEndsInput = false, .pauseIdleMinutes = 1, .moreIdleMinutes = 1},
-        .oldMan = oldMan054,
-        .poster = poster054,
-        .lodge = lodge054,
-        .playerFile = {},
-        .mail = mail054,
-    };
-    return release;
+    return profile054;
 }
 
 const Release& release053() {
-    static const Release release = [] {
-        Release r = release054();
-        r.identity = {.programVersion = "v 0.53 ", .buildDate = "05-29-95"};
-        r.oldMan.credits = credits053;
-        r.oldMan.strengthPerQuestion = 2;
-        r.oldMan.statuses = statuses053;
-        r.poster.fairyLineEnd = false;
-        r.poster.seeker = posterSeeker053;
-        r.poster.displeased = "`3CAPT. HOOK will NOT be pleased!";
-        r.playerFile.bellOnNewPlayer = true;
-        // No caps on the fights: they go as earned.
-        r.mail.strength = {strength053};
-        r.mail.charm = {charm053};
-        r.mail.defence = {defence053};
-        r.mail.forestFights = {forestFights053};
-        r.mail.humanFights = {humanFights053};
-        r.mail.kids = {kids053};
-        r.mail.checkRaiseQuestion = "Increase ALL YOUR STATS for checking? ";
-        return r;
-    }();
-    return release;
+    return profile053;
 }
 
 }  // namespace sky::releases

@@ -15,6 +15,8 @@ struct FileCheckForm {
     int missingFileBells = 2;
 };
 
+inline constexpr FileCheckForm fileCheckForm{.missingFileBells = 2};
+
 bool fileExists(Session& s, std::string_view name);
 
 }  // namespace sky::session

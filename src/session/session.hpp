@@ -3,17 +3,17 @@
 // takes it.
 #pragma once
 
-#include "releases/release.hpp"
+#include "session/release_profile.hpp"
 #include "session/session_state.hpp"
 #include "terminal/terminal.hpp"
 
 namespace sky {
 
 struct Session : terminal::Terminal, SessionState {
-    Session(const releases::Release& profile, terminal::Devices devices)
+    Session(const Release& profile, terminal::Devices devices)
         : Terminal(profile.input, devices), release(profile) {}
 
-    const releases::Release& release;
+    const Release& release;
 };
 
 }  // namespace sky

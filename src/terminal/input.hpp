@@ -18,6 +18,8 @@ struct InputRules {
     std::int16_t moreIdleMinutes = 2;
 };
 
+inline constexpr InputRules inputRules{.enterEndsInput = true, .pauseIdleMinutes = 2, .moreIdleMinutes = 2};
+
 // readInput's arguments by name. The prompt is shown by printColour.
 struct Prompt {
     std::int16_t maxKeys = 1;  // 0: no limit, only ENTER ends the input

@@ -51,7 +51,7 @@ public:
     explicit Visit(terminal::WallTime start);
 
     // Runs the door to its end and returns its exit status.
-    int run(const std::string& commandTail = "1", const releases::Release& release = releases::release057());
+    int run(const std::string& commandTail = "1", const Release& release = releases::release057());
     terminal::Devices devices() { return {opener, console, clock, random}; }
 
     VirtualClock clock;
@@ -70,7 +70,7 @@ void asRunningVisit(Session& s, terminal::LineOpener& opener);
 // with the carrier watched.
 class TestSession : public Visit {
 public:
-    explicit TestSession(const releases::Release& release = releases::release057());
+    explicit TestSession(const Release& release = releases::release057());
     Session s;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "doubles/node.hpp"
+#include "frame/main_menu.hpp"
 #include "game/caller.hpp"
 
 namespace sky::game {
@@ -133,7 +134,7 @@ TEST_F(ChancellorTest, FiveWrongGuessesTellTheNumberAndEndTheGame) {
 }
 
 TEST(ChancellorMenu, VVisitsHimIn057AndIsNoChoiceIn054) {
-    for (const releases::Release* release : {&releases::release057(), &releases::release054()}) {
+    for (const Release* release : {&releases::release057(), &releases::release054()}) {
         Node node(*release);
         node.writeStandardFiles();
         node.dir.write("INTRO1.ANS", "intro");

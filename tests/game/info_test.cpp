@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "doubles/node.hpp"
+#include "frame/main_menu.hpp"
 #include "game/caller.hpp"
 #include "game/old_man.hpp"
 
@@ -34,7 +35,7 @@ std::string shown(const std::string& colour, const std::string& text, bool lineE
 }
 
 struct Meeting {
-    explicit Meeting(const releases::Release& release = releases::release057()) : node(release) {
+    explicit Meeting(const Release& release = releases::release057()) : node(release) {
         s.buildDate = std::string(release.identity.buildDate);
         s.lordHandle = "Bram";
         s.realFirstName = "JOHN";
@@ -152,7 +153,7 @@ TEST(OldMan, TheTalkRewardByDayAndQuestionsAsked) {
         shown(lightGreen, "") + shown(yellow, "NICE TRY!..... JEEZ You're a greedy little sucker!");
     const std::string noMo = shown(yellow, "BUT, That don't work here no MO!");
     struct Case {
-        const releases::Release& release;
+        const Release& release;
         std::int16_t paidToday;
         std::int16_t visits;
         std::string tail;
@@ -190,7 +191,7 @@ TEST(OldMan, StatusLinesAndTheirAdditionsByRelease) {
     const auto& r53 = releases::release053();
     // The question draws 501 experience; the talk is paid unless played today.
     struct Case {
-        const releases::Release& release;
+        const Release& release;
         std::int16_t playState;
         const char* status;
         std::tuple<int, int, int, int, int, int, int> gains;
@@ -284,7 +285,7 @@ TEST(OldMan, EnterAtTheChoiceIn054LeavesAndEndsThePauseAtOnce) {
 
 TEST(OldMan, TheTitleScreenOfEachRelease) {
     struct Case {
-        const releases::Release& release;
+        const Release& release;
         const char* welcomeEnd;
         std::vector<std::size_t> credits;
     };
@@ -311,7 +312,7 @@ TEST(OldMan, TheTitleScreenOfEachRelease) {
 }
 
 TEST(OldMan, IAtTheMainMenuMeetsHimInEachRelease) {
-    for (const releases::Release* release :
+    for (const Release* release :
          {&releases::release057(), &releases::release054(), &releases::release053()}) {
         Node node(*release);
         node.writeStandardFiles();

@@ -13,7 +13,7 @@ using testing::fields;
 using testing::JourneyNode;
 using testing::pick;
 
-using ReleaseOf = const releases::Release& (*)();
+using ReleaseOf = const Release& (*)();
 
 struct Outcome {
     const char* name;

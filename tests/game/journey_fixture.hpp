@@ -67,7 +67,7 @@ inline std::array<std::int64_t, 13> fields(game::Gains gains, std::int64_t bonus
 // A caller who has not played today, at the main menu, the sack already
 // found unless a test wants it.
 struct JourneyNode {
-    explicit JourneyNode(const releases::Release& release = releases::release057()) : node(release) {
+    explicit JourneyNode(const Release& release = releases::release057()) : node(release) {
         Session& s = session();
         s.sysopName = "JANE DOE";
         s.callerName = "JOHN SMITH";

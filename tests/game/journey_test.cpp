@@ -83,7 +83,7 @@ TEST(Journey, TurningBackAfterTwoLeavesThreeAndTheSackIsNotFoundAgain) {
 
 TEST(Journey, OnlyCOrEnterContinues) {
     struct Case {
-        const releases::Release& (*release)();
+        const Release& (*release)();
         std::string key;
         bool continues;
     };

@@ -109,7 +109,7 @@ TEST(LodgeDoor, AnAnsweredKnockOpensIntoTheBarroomAndBack) {
 TEST(Barroom, EachChoiceInEachRelease) {
     struct Choice {
         const char* name;
-        const releases::Release& (*release)();
+        const Release& (*release)();
         std::string key;
         std::vector<std::string> shown;
         std::vector<std::string> notShown;

@@ -17,7 +17,6 @@
 namespace sky::players {
 namespace {
 
-using releases::Release;
 using testing::crLfLines;
 using testing::Node;
 

@@ -21,7 +21,7 @@ namespace {
 
 using testing::Node;
 
-const std::array<const releases::Release* (*)(), 3> releasesInOrder{
+const std::array<const Release* (*)(), 3> releasesInOrder{
     [] { return &releases::release057(); },
     [] { return &releases::release054(); },
     [] { return &releases::release053(); },

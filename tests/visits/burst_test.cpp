@@ -139,7 +139,7 @@ const Burst bursts[] = {
      {"more menu bye", "more idle bye", ""}},
 };
 
-const std::array<const releases::Release* (*)(), 3> releasesInOrder{
+const std::array<const Release* (*)(), 3> releasesInOrder{
     [] { return &releases::release057(); },
     [] { return &releases::release054(); },
     [] { return &releases::release053(); },

@@ -16,7 +16,7 @@ using testing::Node;
 
 struct Program {
     const char* name;
-    const releases::Release& (*release)();
+    const Release& (*release)();
 };
 
 const Program programs[] = {

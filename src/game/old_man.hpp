@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "game/gains.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
 
 namespace sky {

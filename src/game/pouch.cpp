@@ -4,8 +4,8 @@
 #include "base/numbers.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
-#include "game/gains.hpp"
 #include "session/session.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/random.hpp"
 

@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
+#include "base/texts.hpp"
 #include "session/session_state.hpp"
+#include "session/totals.hpp"
 
 namespace sky {
 struct Session;
@@ -23,52 +26,59 @@ enum class Number : std::uint8_t {
     Digits,  // "5"
 };
 
+// One line of the mail: a text, or a text around the amount.
 struct MailLine {
     std::string_view before;
     Number number = Number::None;
     std::string_view after;
 };
 
-constexpr MailLine text(std::string_view line) {
-    return {line, Number::None, {}};
+constexpr MailLine textLine(std::string_view text) {
+    return {text, Number::None, {}};
 }
-constexpr MailLine amount(std::string_view before, std::string_view after) {
+constexpr MailLine amountLine(std::string_view before, std::string_view after) {
     return {before, Number::Amount, after};
 }
 // The command line the host applies: a code and the amount.
-constexpr MailLine command(std::string_view code) {
+constexpr MailLine commandLine(std::string_view code) {
     return {code, Number::Digits, {}};
 }
 
-// What delivery makes of a total; the total keeps it for the rest of the run.
-enum class Delivery : std::uint8_t {
-    AsEarned,
-    Capped,  // no more than the session's cap for it
-    One,
-};
-
-// A total delivered only when above 0.
+// A total's delivery. It is delivered only when above 0, after its rule:
+// at most its cap, or as 1, which the total then keeps for the rest of the
+// run.
 struct MailChange {
     std::span<const MailLine> lines;
-    Delivery delivery = Delivery::AsEarned;
+    // The session's cap for it; none when null.
+    std::int16_t SessionState::*cap = nullptr;
+    bool asOne = false;
+    // Written instead when the total is not above 0; empty for nothing.
+    std::span<const MailLine> otherwise;
 };
+
+// A change for each total, in the order of totalFields.
+using MailChanges = std::array<MailChange, totalFields.size()>;
+
+struct ChangeOf {
+    TotalMember total;
+    MailChange change;
+};
+
+// `changes` with those given put in their totals' places.
+constexpr MailChanges changesOf(MailChanges changes, std::initializer_list<ChangeOf> given) {
+    for (const ChangeOf& one : given) {
+        changes.at(totalIndex(one.total)) = one.change;
+    }
+    return changes;
+}
+constexpr MailChanges changesOf(std::initializer_list<ChangeOf> given) {
+    return changesOf(MailChanges{}, given);
+}
 
 // What the releases write differently.
 struct MailForm {
-    MailChange strength;
-    MailChange charm;
-    MailChange defence;
-    MailChange forestFights;
-    MailChange humanFights;
-    MailChange hitPoints;
-    MailChange skill;
-    MailChange lays;
-    MailChange experience;
-    // When no experience was earned; empty for nothing.
-    std::span<const MailLine> badDay;
-    MailChange gold;
-    MailChange kids;
-    MailChange bonusPoints;
+    // Totals without a change (gems) are never written.
+    MailChanges changes;
     // After a visit to the High Chancellor; empty for nothing.
     std::span<const MailLine> chancellor;
     // Experience that every stats screen and mail adds first.
@@ -76,37 +86,43 @@ struct MailForm {
     std::string_view checkRaiseQuestion;
 };
 
-inline constexpr std::array strengthLines{amount("`%STRENGTH CHANGE `5of `^", "`2"), command("`M")};
-inline constexpr std::array charmLines{amount("`%CHARM CHANGE `5of `^", "`2"), command("`}")};
-inline constexpr std::array defenceLines{amount("`%DEFENCE CHANGE `5of `^", "`2"), command("`D")};
-inline constexpr std::array forestFightsLines{amount("`%FOREST FIGHTS TODAY CHANGE `5of `^", "`2"),
-                                              command("`,")};
-inline constexpr std::array humanFightsLines{amount("`%HUMAN FIGHTS TODAY CHANGE `5of `^", "`2"),
-                                             command("`:")};
-inline constexpr std::array hitPointsLines{amount("`%HIT POINTS CHANGE `5of `^", "`2"), command("`;")};
-inline constexpr std::array skillLines{amount("`%SKILL CHANGE `5of `^", "`2"), command("`S")};
-inline constexpr std::array laysLines{text(""), text("`5**** `%YOU GOT LAID `5****`2"), command("`{")};
-inline constexpr std::array experienceLines{amount("`%EXPERIENCE CHANGE `5of `^", "`2"), command("`E")};
-inline constexpr std::array badDayLines{text("`%You REALLY ARE having a BAD DAY! Aren't you?`2")};
-inline constexpr std::array goldLines{amount("`%GOLD `@ON HAND `%CHANGE `5of `^ ", "`2"), command("`G")};
-inline constexpr std::array kidsLines{amount("`%OFFSPRING INCREASE `5of `^ ", "`2"), command("`K")};
-inline constexpr std::array bonusPointsLines{amount("`%BONUS POINTS AWARD `5of `^ ", "`2"), command("`b")};
-inline constexpr std::array chancellorLines{text("`%You just missed seeing `^THE CHANCELLOR`2")};
+inline constexpr std::array strengthLines{amountLine("`%STRENGTH CHANGE `5of `^", "`2"), commandLine("`M")};
+inline constexpr std::array charmLines{amountLine("`%CHARM CHANGE `5of `^", "`2"), commandLine("`}")};
+inline constexpr std::array defenceLines{amountLine("`%DEFENCE CHANGE `5of `^", "`2"), commandLine("`D")};
+inline constexpr std::array forestFightsLines{amountLine("`%FOREST FIGHTS TODAY CHANGE `5of `^", "`2"),
+                                              commandLine("`,")};
+inline constexpr std::array humanFightsLines{amountLine("`%HUMAN FIGHTS TODAY CHANGE `5of `^", "`2"),
+                                             commandLine("`:")};
+inline constexpr std::array hitPointsLines{amountLine("`%HIT POINTS CHANGE `5of `^", "`2"),
+                                           commandLine("`;")};
+inline constexpr std::array skillLines{amountLine("`%SKILL CHANGE `5of `^", "`2"), commandLine("`S")};
+inline constexpr std::array laysLines{textLine(""), textLine("`5**** `%YOU GOT LAID `5****`2"),
+                                      commandLine("`{")};
+inline constexpr std::array experienceLines{amountLine("`%EXPERIENCE CHANGE `5of `^", "`2"),
+                                            commandLine("`E")};
+inline constexpr std::array badDayLines{textLine("`%You REALLY ARE having a BAD DAY! Aren't you?`2")};
+inline constexpr std::array goldLines{amountLine("`%GOLD `@ON HAND `%CHANGE `5of `^ ", "`2"),
+                                      commandLine("`G")};
+inline constexpr std::array kidsLines{amountLine("`%OFFSPRING INCREASE `5of `^ ", "`2"), commandLine("`K")};
+inline constexpr std::array bonusPointsLines{amountLine("`%BONUS POINTS AWARD `5of `^ ", "`2"),
+                                             commandLine("`b")};
+inline constexpr std::array chancellorLines{textLine("`%You just missed seeing `^THE CHANCELLOR`2")};
 
 inline constexpr MailForm mailForm{
-    .strength = {strengthLines},
-    .charm = {charmLines},
-    .defence = {defenceLines},
-    .forestFights = {forestFightsLines, Delivery::Capped},
-    .humanFights = {humanFightsLines, Delivery::Capped},
-    .hitPoints = {hitPointsLines},
-    .skill = {skillLines},
-    .lays = {laysLines, Delivery::One},
-    .experience = {experienceLines},
-    .badDay = badDayLines,
-    .gold = {goldLines},
-    .kids = {kidsLines, Delivery::One},
-    .bonusPoints = {bonusPointsLines},
+    .changes = changesOf({
+        {&SessionTotals::strength, {.lines = strengthLines}},
+        {&SessionTotals::charm, {.lines = charmLines}},
+        {&SessionTotals::defence, {.lines = defenceLines}},
+        {&SessionTotals::forestFights, {.lines = forestFightsLines, .cap = &SessionState::forestFightsCap}},
+        {&SessionTotals::humanFights, {.lines = humanFightsLines, .cap = &SessionState::humanFightsCap}},
+        {&SessionTotals::hitPoints, {.lines = hitPointsLines}},
+        {&SessionTotals::skill, {.lines = skillLines}},
+        {&SessionTotals::lays, {.lines = laysLines, .asOne = true}},
+        {&SessionTotals::experience, {.lines = experienceLines, .otherwise = badDayLines}},
+        {&SessionTotals::gold, {.lines = goldLines}},
+        {&SessionTotals::kids, {.lines = kidsLines, .asOne = true}},
+        {&SessionTotals::bonusPoints, {.lines = bonusPointsLines}},
+    }),
     .chancellor = chancellorLines,
     .experienceEachTime = 0,
     .checkRaiseQuestion = "Increase ALL YOUR STATS for checking (NO CHEATING!) ? ",

@@ -20,10 +20,9 @@ namespace sky::releases {
 
 namespace {
 
-using players::amount;
-using players::command;
-using players::Delivery;
-using players::text;
+using players::amountLine;
+using players::commandLine;
+using players::textLine;
 using session::EntryLine;
 using terminal::coded;
 using terminal::line;
@@ -95,55 +94,61 @@ constexpr game::LodgeForm lodge054{
 };
 // The 0.54 mail: a banner line for each change, most with a sentence of
 // their own, and lays and kids delivered as earned.
-constexpr std::array strength054{amount("`5**** `%STRENGTH CHANGE `5of `^", "`5****`2"), command("`M")};
-constexpr std::array charm054{amount("`5**** `%CHARM CHANGE `5of `^", "`5****`2"), command("`}")};
-constexpr std::array defence054{amount("`5**** `%DEFENCE CHANGE `5of `^", "`5****`2"), command("`D")};
-constexpr std::array forestFights054{text("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
-                                     amount("`5You now have `%", " `5more `%FOREST FIGHTS`2!"),
-                                     command("`,")};
-constexpr std::array humanFights054{text("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
-                                    amount("`5You now have `%", " `5more `%HUMAN FIGHTS`2!"), command("`:")};
-constexpr std::array hitPoints054{text("`5**** `%HIT POINTS CHANGE `5****`2"),
-                                  amount("`0Your hitpoints increased by `2", " `0points`2"), command("`;")};
-constexpr std::array skill054{text("`5**** `%SKILL CHANGE `5****`2"),
-                              amount("`0Your skill increased by `2", " `0points`2"), command("`S")};
-constexpr std::array lays054{text("`5**** `%YOU GOT LAID `5****`2"), command("`{")};
-constexpr std::array experience054{text("`5**** `%EXPERIENCE CHANGE `5****`2"),
-                                   amount("`0You now have `2", " `0more experience points!`2"),
-                                   command("`E")};
-constexpr std::array gold054{text("`5**** `%GOLD `@ON HAND `%CHANGE `5****`2"),
-                             amount("`0You now have `2", " `0 more `@GOLD!`2"), command("`G")};
-constexpr std::array kids054{text("`5**** `%YOU'RE A PROUD PARENT! `5****`2"),
-                             amount("`0You now have `2", " `0more KIDS`0"), command("`K")};
-constexpr std::array bonusPoints054{text("`5**** `%BONUS POINTS AWARD `5****`2"),
-                                    amount("`0", " `4GOLD `2deposited in BANK`2"), command("`b")};
+constexpr std::array strength054{amountLine("`5**** `%STRENGTH CHANGE `5of `^", "`5****`2"),
+                                 commandLine("`M")};
+constexpr std::array charm054{amountLine("`5**** `%CHARM CHANGE `5of `^", "`5****`2"), commandLine("`}")};
+constexpr std::array defence054{amountLine("`5**** `%DEFENCE CHANGE `5of `^", "`5****`2"), commandLine("`D")};
+constexpr std::array forestFights054{textLine("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
+                                     amountLine("`5You now have `%", " `5more `%FOREST FIGHTS`2!"),
+                                     commandLine("`,")};
+constexpr std::array humanFights054{textLine("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
+                                    amountLine("`5You now have `%", " `5more `%HUMAN FIGHTS`2!"),
+                                    commandLine("`:")};
+constexpr std::array hitPoints054{textLine("`5**** `%HIT POINTS CHANGE `5****`2"),
+                                  amountLine("`0Your hitpoints increased by `2", " `0points`2"),
+                                  commandLine("`;")};
+constexpr std::array skill054{textLine("`5**** `%SKILL CHANGE `5****`2"),
+                              amountLine("`0Your skill increased by `2", " `0points`2"), commandLine("`S")};
+constexpr std::array lays054{textLine("`5**** `%YOU GOT LAID `5****`2"), commandLine("`{")};
+constexpr std::array experience054{textLine("`5**** `%EXPERIENCE CHANGE `5****`2"),
+                                   amountLine("`0You now have `2", " `0more experience points!`2"),
+                                   commandLine("`E")};
+constexpr std::array gold054{textLine("`5**** `%GOLD `@ON HAND `%CHANGE `5****`2"),
+                             amountLine("`0You now have `2", " `0 more `@GOLD!`2"), commandLine("`G")};
+constexpr std::array kids054{textLine("`5**** `%YOU'RE A PROUD PARENT! `5****`2"),
+                             amountLine("`0You now have `2", " `0more KIDS`0"), commandLine("`K")};
+constexpr std::array bonusPoints054{textLine("`5**** `%BONUS POINTS AWARD `5****`2"),
+                                    amountLine("`0", " `4GOLD `2deposited in BANK`2"), commandLine("`b")};
 
 constexpr players::MailForm mail054{
-    .strength = {strength054},
-    .charm = {charm054},
-    .defence = {defence054},
-    .forestFights = {forestFights054, Delivery::Capped},
-    .humanFights = {humanFights054, Delivery::Capped},
-    .hitPoints = {hitPoints054},
-    .skill = {skill054},
-    .lays = {lays054},
-    .experience = {experience054},
-    .badDay = {},
-    .gold = {gold054},
-    .kids = {kids054},
-    .bonusPoints = {bonusPoints054},
+    .changes = players::changesOf({
+        {&SessionTotals::strength, {.lines = strength054}},
+        {&SessionTotals::charm, {.lines = charm054}},
+        {&SessionTotals::defence, {.lines = defence054}},
+        {&SessionTotals::forestFights, {.lines = forestFights054, .cap = &SessionState::forestFightsCap}},
+        {&SessionTotals::humanFights, {.lines = humanFights054, .cap = &SessionState::humanFightsCap}},
+        {&SessionTotals::hitPoints, {.lines = hitPoints054}},
+        {&SessionTotals::skill, {.lines = skill054}},
+        {&SessionTotals::lays, {.lines = lays054}},
+        {&SessionTotals::experience, {.lines = experience054}},
+        {&SessionTotals::gold, {.lines = gold054}},
+        {&SessionTotals::kids, {.lines = kids054}},
+        {&SessionTotals::bonusPoints, {.lines = bonusPoints054}},
+    }),
     .chancellor = {},
     .experienceEachTime = 10,
     .checkRaiseQuestion = players::mailForm.checkRaiseQuestion,
 };
 
-constexpr std::array strength053{text("`5**** `%STRENGTH CHANGE `5****`2"), command("`M")};
-constexpr std::array charm053{text("`5**** `%CHARM CHANGE `5****`2"), command("`}")};
-constexpr std::array defence053{text("`5**** `%DEFENCE CHANGE `5****`2"), command("`D")};
-constexpr std::array forestFights053{text("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"), command("`,")};
-constexpr std::array humanFights053{text("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"), command("`:")};
-constexpr std::array kids053{text("`5**** `%YOU'RE A DADDY/MOMMY! `5****`2"),
-                             amount("`0You now have `2", " `0more KIDS`0"), command("`K")};
+constexpr std::array strength053{textLine("`5**** `%STRENGTH CHANGE `5****`2"), commandLine("`M")};
+constexpr std::array charm053{textLine("`5**** `%CHARM CHANGE `5****`2"), commandLine("`}")};
+constexpr std::array defence053{textLine("`5**** `%DEFENCE CHANGE `5****`2"), commandLine("`D")};
+constexpr std::array forestFights053{textLine("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
+                                     commandLine("`,")};
+constexpr std::array humanFights053{textLine("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
+                                    commandLine("`:")};
+constexpr std::array kids053{textLine("`5**** `%YOU'RE A DADDY/MOMMY! `5****`2"),
+                             amountLine("`0You now have `2", " `0more KIDS`0"), commandLine("`K")};
 
 // What 0.53 changes on top of 0.54.
 constexpr game::OldManForm oldMan053 = [] {
@@ -166,13 +171,16 @@ constexpr players::PlayerFileForm playerFile053{.bellOnNewPlayer = true};
 
 constexpr players::MailForm mail053 = [] {
     players::MailForm form = mail054;
-    form.strength = {strength053};
-    form.charm = {charm053};
-    form.defence = {defence053};
-    // No caps on the fights: they go as earned.
-    form.forestFights = {forestFights053};
-    form.humanFights = {humanFights053};
-    form.kids = {kids053};
+    form.changes =
+        players::changesOf(mail054.changes, {
+                                                {&SessionTotals::strength, {.lines = strength053}},
+                                                {&SessionTotals::charm, {.lines = charm053}},
+                                                {&SessionTotals::defence, {.lines = defence053}},
+                                                // No caps on the fights: they go as earned.
+                                                {&SessionTotals::forestFights, {.lines = forestFights053}},
+                                                {&SessionTotals::humanFights, {.lines = humanFights053}},
+                                                {&SessionTotals::kids, {.lines = kids053}},
+                                            });
     form.checkRaiseQuestion = "Increase ALL YOUR STATS for checking? ";
     return form;
 }();

@@ -7,25 +7,9 @@
 #include <cstdint>
 
 #include "base/texts.hpp"
+#include "session/totals.hpp"
 
 namespace sky {
-
-// What the visit earned, delivered to the host game by the messenger mail.
-struct SessionTotals {
-    std::int16_t strength = 0;
-    std::int16_t charm = 0;
-    std::int16_t defence = 0;
-    std::int16_t forestFights = 0;
-    std::int16_t humanFights = 0;
-    std::int16_t hitPoints = 0;
-    std::int16_t skill = 0;
-    std::int16_t lays = 0;
-    std::int16_t gems = 0;
-    std::int16_t kids = 0;
-    std::int32_t experience = 0;
-    std::int32_t gold = 0;
-    std::int32_t bonusPoints = 0;
-};
 
 struct SessionState {
     // Command line and the host's drop file, line by line (the minutes left

@@ -8,7 +8,6 @@
 namespace sky {
 namespace {
 
-using game::Gains;
 using testing::fields;
 using testing::JourneyNode;
 using testing::pick;

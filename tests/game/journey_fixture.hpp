@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "doubles/node.hpp"
-#include "game/gains.hpp"
 #include "session/session.hpp"
+#include "session/totals.hpp"
 
 namespace sky::testing {
 
@@ -53,13 +53,16 @@ inline ::testing::AssertionResult containsInOrder(const std::string& text,
 }
 
 // All thirteen totals, to compare at once.
-inline std::array<std::int64_t, 13> fields(const SessionTotals& t) {
-    return {t.strength, t.charm, t.defence, t.forestFights, t.humanFights, t.hitPoints,  t.skill,
-            t.lays,     t.gems,  t.kids,    t.experience,   t.gold,        t.bonusPoints};
+inline std::array<std::int64_t, totalFields.size()> fields(const SessionTotals& t) {
+    std::array<std::int64_t, totalFields.size()> values{};
+    for (std::size_t i = 0; i < totalFields.size(); ++i) {
+        values.at(i) = totalFields.at(i).member.of(t);
+    }
+    return values;
 }
 
 // An outcome's gains with the bonus points its award drew.
-inline std::array<std::int64_t, 13> fields(game::Gains gains, std::int64_t bonusPoints) {
+inline std::array<std::int64_t, totalFields.size()> fields(Gains gains, std::int64_t bonusPoints) {
     gains.bonusPoints = static_cast<std::int32_t>(bonusPoints);
     return fields(gains);
 }

@@ -94,7 +94,7 @@ void sysopMenu(Session& s) {
         } else if (choice == "3") {
             game::showColourCodes(s);
         } else if (choice == "4") {
-            players::statsAndMessenger(s, players::statsScreen);
+            players::statsAndMessenger(s, players::StatsMode::StatsScreen);
         } else {
             return;
         }

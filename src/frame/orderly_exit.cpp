@@ -35,7 +35,7 @@ void returnToHost(Session& s) {
     terminal::printTexts(s, farewell);
     players::savePlayerRecord(s);
     terminal::printColour(s, {.text = "", .colour = 10, .lineEnd = true});
-    players::statsAndMessenger(s, players::mailOnly);
+    players::statsAndMessenger(s, players::StatsMode::MailOnly);
     session::appendExitBlock(s);
 }
 

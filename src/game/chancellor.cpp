@@ -99,7 +99,7 @@ void playTest(Session& s) {
 void visitChancellor(Session& s) {
     session::sendScreen(s, "CHANCE");
     terminal::printTexts(s, busy);
-    if (s.playState == 1) {
+    if (s.playState == PlayState::PlayedToday) {
         terminal::printTexts(s, playedToday);
     } else if (s.chancellorSeen != 0) {
         terminal::printCoded(s, "`2Come back tomorrow`2");

@@ -20,8 +20,6 @@ using terminal::coded;
 using terminal::line;
 using terminal::piece;
 
-constexpr std::int16_t playedToday = 1;
-
 constexpr std::array sysopLetThrough{
     coded(""),
     coded("`5SysOp `!feature `4ACTIVATED`0"),
@@ -66,7 +64,7 @@ constexpr std::array<void (*)(Session&), 6> encounters{
 // The configured sysop may journey again on a day he has played; his name is
 // compared trimmed but in its letter case.
 bool letThrough(Session& s) {
-    if (s.playState != playedToday) {
+    if (s.playState != PlayState::PlayedToday) {
         return true;
     }
     if (trim(s.sysopName) == trim(s.callerName)) {
@@ -124,7 +122,7 @@ void takeJourney(Session& s) {
     }
     // Used up: refused for the rest of the run, and of the day once saved.
     if (s.encountersDone >= s.encounterLimit) {
-        s.playState = playedToday;
+        s.playState = PlayState::PlayedToday;
     }
 }
 

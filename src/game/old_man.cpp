@@ -91,7 +91,7 @@ void showDetails(Session& s) {
 const StatusRow& statusRow(const Session& s, const OldManForm& form) {
     const std::size_t last = form.statuses.size() - 1;
     const auto state = static_cast<std::size_t>(s.playState);
-    return form.statuses.at(s.playState >= 0 && state < last ? state : last);
+    return form.statuses.at(s.playState >= PlayState::NotPlayedToday && state < last ? state : last);
 }
 
 void showStatus(Session& s, const OldManForm& form, std::int16_t amount) {

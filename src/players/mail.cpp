@@ -15,12 +15,12 @@ constexpr int badFileName = 64;
 constexpr std::size_t printZone = 14;
 
 constexpr std::array heading{
-    textLine(""),
-    textLine(" `5  ***** YOU are stopped by a messenger with the following news! *****`0"),
-    textLine("  `%The `5MESSENGER `0is from `2SKYHOLLOW"),
-    textLine("`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-`2"),
-    textLine("`%You eagerly read it.`2"),
-    textLine(""),
+    mailText(""),
+    mailText(" `5  ***** YOU are stopped by a messenger with the following news! *****`0"),
+    mailText("  `%The `5MESSENGER `0is from `2SKYHOLLOW"),
+    mailText("`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-`2"),
+    mailText("`%You eagerly read it.`2"),
+    mailText(""),
 };
 constexpr std::size_t paddedHeadingLine = 1;
 

@@ -33,14 +33,14 @@ struct MailLine {
     std::string_view after;
 };
 
-constexpr MailLine textLine(std::string_view text) {
+constexpr MailLine mailText(std::string_view text) {
     return {text, Number::None, {}};
 }
-constexpr MailLine amountLine(std::string_view before, std::string_view after) {
+constexpr MailLine mailAmount(std::string_view before, std::string_view after) {
     return {before, Number::Amount, after};
 }
 // The command line the host applies: a code and the amount.
-constexpr MailLine commandLine(std::string_view code) {
+constexpr MailLine mailCommand(std::string_view code) {
     return {code, Number::Digits, {}};
 }
 
@@ -86,27 +86,27 @@ struct MailForm {
     std::string_view checkRaiseQuestion;
 };
 
-inline constexpr std::array strengthLines{amountLine("`%STRENGTH CHANGE `5of `^", "`2"), commandLine("`M")};
-inline constexpr std::array charmLines{amountLine("`%CHARM CHANGE `5of `^", "`2"), commandLine("`}")};
-inline constexpr std::array defenceLines{amountLine("`%DEFENCE CHANGE `5of `^", "`2"), commandLine("`D")};
-inline constexpr std::array forestFightsLines{amountLine("`%FOREST FIGHTS TODAY CHANGE `5of `^", "`2"),
-                                              commandLine("`,")};
-inline constexpr std::array humanFightsLines{amountLine("`%HUMAN FIGHTS TODAY CHANGE `5of `^", "`2"),
-                                             commandLine("`:")};
-inline constexpr std::array hitPointsLines{amountLine("`%HIT POINTS CHANGE `5of `^", "`2"),
-                                           commandLine("`;")};
-inline constexpr std::array skillLines{amountLine("`%SKILL CHANGE `5of `^", "`2"), commandLine("`S")};
-inline constexpr std::array laysLines{textLine(""), textLine("`5**** `%YOU GOT LAID `5****`2"),
-                                      commandLine("`{")};
-inline constexpr std::array experienceLines{amountLine("`%EXPERIENCE CHANGE `5of `^", "`2"),
-                                            commandLine("`E")};
-inline constexpr std::array badDayLines{textLine("`%You REALLY ARE having a BAD DAY! Aren't you?`2")};
-inline constexpr std::array goldLines{amountLine("`%GOLD `@ON HAND `%CHANGE `5of `^ ", "`2"),
-                                      commandLine("`G")};
-inline constexpr std::array kidsLines{amountLine("`%OFFSPRING INCREASE `5of `^ ", "`2"), commandLine("`K")};
-inline constexpr std::array bonusPointsLines{amountLine("`%BONUS POINTS AWARD `5of `^ ", "`2"),
-                                             commandLine("`b")};
-inline constexpr std::array chancellorLines{textLine("`%You just missed seeing `^THE CHANCELLOR`2")};
+inline constexpr std::array strengthLines{mailAmount("`%STRENGTH CHANGE `5of `^", "`2"), mailCommand("`M")};
+inline constexpr std::array charmLines{mailAmount("`%CHARM CHANGE `5of `^", "`2"), mailCommand("`}")};
+inline constexpr std::array defenceLines{mailAmount("`%DEFENCE CHANGE `5of `^", "`2"), mailCommand("`D")};
+inline constexpr std::array forestFightsLines{mailAmount("`%FOREST FIGHTS TODAY CHANGE `5of `^", "`2"),
+                                              mailCommand("`,")};
+inline constexpr std::array humanFightsLines{mailAmount("`%HUMAN FIGHTS TODAY CHANGE `5of `^", "`2"),
+                                             mailCommand("`:")};
+inline constexpr std::array hitPointsLines{mailAmount("`%HIT POINTS CHANGE `5of `^", "`2"),
+                                           mailCommand("`;")};
+inline constexpr std::array skillLines{mailAmount("`%SKILL CHANGE `5of `^", "`2"), mailCommand("`S")};
+inline constexpr std::array laysLines{mailText(""), mailText("`5**** `%YOU GOT LAID `5****`2"),
+                                      mailCommand("`{")};
+inline constexpr std::array experienceLines{mailAmount("`%EXPERIENCE CHANGE `5of `^", "`2"),
+                                            mailCommand("`E")};
+inline constexpr std::array badDayLines{mailText("`%You REALLY ARE having a BAD DAY! Aren't you?`2")};
+inline constexpr std::array goldLines{mailAmount("`%GOLD `@ON HAND `%CHANGE `5of `^ ", "`2"),
+                                      mailCommand("`G")};
+inline constexpr std::array kidsLines{mailAmount("`%OFFSPRING INCREASE `5of `^ ", "`2"), mailCommand("`K")};
+inline constexpr std::array bonusPointsLines{mailAmount("`%BONUS POINTS AWARD `5of `^ ", "`2"),
+                                             mailCommand("`b")};
+inline constexpr std::array chancellorLines{mailText("`%You just missed seeing `^THE CHANCELLOR`2")};
 
 inline constexpr MailForm mailForm{
     .changes = changesOf({

@@ -6,21 +6,17 @@
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
-#include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "players/player_file_screen.hpp"
 #include "players/player_record.hpp"
 #include "session/file_check.hpp"
 #include "session/session.hpp"
-#include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::players {
 
 namespace {
-
-using terminal::localLine;
-using terminal::localText;
 
 // Records are read this many at a time.
 constexpr std::size_t blockRecords = 64;
@@ -57,38 +53,6 @@ void fillIdentity(Session& s, PlayerRecord& record) {
 void writeRecord(LockedFile& file, std::int16_t number, const PlayerRecord& record) {
     const auto bytes = encode(record);
     file.writeAt(offsetOf(number), std::string_view(bytes.data(), bytes.size()));
-}
-
-void showRecord(Session& s) {
-    static constexpr std::array<std::string_view, 3> status{
-        "         STATUS : NEVER PLAYED TODAY",
-        "         STATUS : ALREADY PLAYED TODAY",
-        "         STATUS : NEW PLAYER",
-    };
-    const PlayerRecord record = heldRecord(s);
-    localLine(s, "RECORD NUMBER # : " + numberText(s.playerRecordNumber));
-    localLine(s, "PLAYER BBS NAME : " + record.bbsName);
-    localLine(s, " LORD ACCOUNT # : " + record.account);
-    localLine(s, "    LAST PLAYED : " + record.lastPlayed);
-    localLine(s, "    LORD HANDLE : " + record.handle);
-    if (s.playState >= 0 && static_cast<std::size_t>(s.playState) < status.size()) {
-        localLine(s, status[static_cast<std::size_t>(s.playState)]);
-    }
-}
-
-// A line of the search, on the screen model only: a full file passes a
-// hundred thousand of them, so the view hears of them once a record.
-void searchLine(Session& s, std::string_view text) {
-    terminal::localWrite(s, text);
-    s.screen.newLine();
-}
-
-// Built in one buffer, as there may be thousands.
-void showSearching(Session& s, Text& line, std::int16_t number) {
-    line.assign("Searching RECORD # :").append(numberText(number)).append("  for : ").append(s.callerName);
-    s.screen.setColour(5, 0);
-    searchLine(s, line);
-    s.screen.setColour(15, 0);
 }
 
 // Reads the file a block of records at a time.
@@ -128,30 +92,20 @@ std::optional<std::int16_t> search(Session& s, LockedFile& file, std::int16_t co
         const std::string_view storedName = bytes.substr(0, nameWidth);
         showSearching(s, line, number);
         if (s.debugMode == 1) {
-            searchLine(s, storedName);
-            searchLine(s, s.callerName);
-            terminal::waitSeconds(s, 1);
+            showComparison(s, storedName);
         }
         if (sameName(storedName, s.callerName)) {
             s.currentRecord = Text(bytes);
-            searchLine(s, "FOUND!");
-            searchLine(s, "");
-            terminal::showLocal(s);
+            showMatch(s);
             return number;
         }
-        searchLine(s, numberItem(i + 1));
-        searchLine(s, "NO MATCH!");
-        terminal::showLocal(s);
+        showNoMatch(s, i + 1);
     }
     return std::nullopt;
 }
 
 void addPlayer(Session& s, LockedFile& file, std::int16_t count) {
-    localLine(s, "<EOF>");
-    localLine(s, "ADDING NEW PLAYER : " + s.callerName);
-    if (s.release.playerFile.bellOnNewPlayer) {
-        terminal::localBell(s);
-    }
+    showNewPlayer(s);
     if (count >= mostRecords) {
         throw ProgramError{badRecordNumber, 0};
     }
@@ -163,19 +117,19 @@ void addPlayer(Session& s, LockedFile& file, std::int16_t count) {
     writeRecord(file, number, record);
     file.close();
     s.playerRecordNumber = number;
-    s.playState = newPlayer;
+    s.playState = PlayState::NewPlayer;
 }
 
 void findInFile(Session& s, LockedFile& file) {
     const std::int16_t count = recordCount(file.length());
     if (s.debugMode == 1) {
-        localLine(s, "NUMBER OF RECORDS : " + numberText(count));
+        showRecordCount(s, count);
     }
     if (const auto found = search(s, file, count)) {
         file.close();
         s.playerRecordNumber = *found;
         if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
-            s.playState = playedToday;
+            s.playState = PlayState::PlayedToday;
             s.wagonFixedToday = 1;
             s.oldManPaidToday = 1;
         }
@@ -185,25 +139,6 @@ void findInFile(Session& s, LockedFile& file) {
     if (s.debugMode == 1) {
         showRecord(s);
     }
-}
-
-void announceNewFile(Session& s) {
-    localText(s, "SKYHOL.DAT ", 10);
-    localLine(s, "<----- NOT FOUND", 14);
-    localLine(s, "INITIALIZING SKYHOL DATABASE", 15);
-    localLine(s, "OPENING A NEW DATA FILE for SKYHOL", 11);
-    terminal::localBell(s);
-}
-
-void showFirstRecord(Session& s, const Text& today) {
-    const PlayerRecord record = heldRecord(s);
-    localLine(s, "WITH THE FOLLOWING INFO :");
-    s.screen.setColour(15, 0);
-    localLine(s, s.callerName + " / " + record.bbsName);
-    localLine(s, s.lordAccount + " / " + record.account);
-    localLine(s, today + " / " + record.lastPlayed);
-    localLine(s, s.lordHandle + " / " + record.handle);
-    localLine(s, " + much more!");
 }
 
 void startFile(Session& s, LockedFile& file) {
@@ -216,7 +151,7 @@ void startFile(Session& s, LockedFile& file) {
     writeRecord(file, 1, record);
     file.close();
     s.playerRecordNumber = 1;
-    s.playState = newPlayer;
+    s.playState = PlayState::NewPlayer;
     terminal::waitSeconds(s, 1);
 }
 
@@ -240,10 +175,9 @@ void findOrAddPlayer(Session& s) {
     const Text path = playerFilePath(s);
     const bool existed = session::fileExists(s, path);
     if (existed) {
-        localLine(s, "SKYHOL.DAT FOUND!", 14);
-        s.screen.setColour(15, 0);
+        showFileFound(s);
     } else {
-        announceNewFile(s);
+        showNewFile(s);
     }
     // Held from the count to the new record, so nodes take turns.
     LockedFile file(path);
@@ -256,7 +190,7 @@ void findOrAddPlayer(Session& s) {
 }
 
 void savePlayerRecord(Session& s) {
-    localLine(s, "PLAYER RECORD : " + numberText(s.playerRecordNumber));
+    showSaving(s);
     if (s.playerRecordNumber < 1) {
         return;  // no record was found or made at start-up
     }

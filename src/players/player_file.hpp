@@ -20,11 +20,6 @@ struct PlayerFileForm {
 
 inline constexpr PlayerFileForm playerFileForm{.bellOnNewPlayer = false};
 
-// What playState says of the caller.
-inline constexpr std::int16_t notPlayedToday = 0;
-inline constexpr std::int16_t playedToday = 1;
-inline constexpr std::int16_t newPlayer = 2;
-
 // The file holds no more records than a 16-bit number can count.
 inline constexpr std::int16_t mostRecords = 32767;
 

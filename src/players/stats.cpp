@@ -49,9 +49,9 @@ void showStats(Session& s) {
 
 }  // namespace
 
-void statsAndMessenger(Session& s, std::int16_t mode) {
+void statsAndMessenger(Session& s, StatsMode mode) {
     addTo(s.totals.experience, s.release.mail.experienceEachTime);
-    if (mode == statsScreen) {
+    if (mode == StatsMode::StatsScreen) {
         for (;;) {
             showStats(s);
             printCoded(s, s.release.mail.checkRaiseQuestion, false);

@@ -20,9 +20,9 @@ namespace sky::releases {
 
 namespace {
 
-using players::amountLine;
-using players::commandLine;
-using players::textLine;
+using players::mailAmount;
+using players::mailCommand;
+using players::mailText;
 using session::EntryLine;
 using terminal::coded;
 using terminal::line;
@@ -94,31 +94,31 @@ constexpr game::LodgeForm lodge054{
 };
 // The 0.54 mail: a banner line for each change, most with a sentence of
 // their own, and lays and kids delivered as earned.
-constexpr std::array strength054{amountLine("`5**** `%STRENGTH CHANGE `5of `^", "`5****`2"),
-                                 commandLine("`M")};
-constexpr std::array charm054{amountLine("`5**** `%CHARM CHANGE `5of `^", "`5****`2"), commandLine("`}")};
-constexpr std::array defence054{amountLine("`5**** `%DEFENCE CHANGE `5of `^", "`5****`2"), commandLine("`D")};
-constexpr std::array forestFights054{textLine("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
-                                     amountLine("`5You now have `%", " `5more `%FOREST FIGHTS`2!"),
-                                     commandLine("`,")};
-constexpr std::array humanFights054{textLine("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
-                                    amountLine("`5You now have `%", " `5more `%HUMAN FIGHTS`2!"),
-                                    commandLine("`:")};
-constexpr std::array hitPoints054{textLine("`5**** `%HIT POINTS CHANGE `5****`2"),
-                                  amountLine("`0Your hitpoints increased by `2", " `0points`2"),
-                                  commandLine("`;")};
-constexpr std::array skill054{textLine("`5**** `%SKILL CHANGE `5****`2"),
-                              amountLine("`0Your skill increased by `2", " `0points`2"), commandLine("`S")};
-constexpr std::array lays054{textLine("`5**** `%YOU GOT LAID `5****`2"), commandLine("`{")};
-constexpr std::array experience054{textLine("`5**** `%EXPERIENCE CHANGE `5****`2"),
-                                   amountLine("`0You now have `2", " `0more experience points!`2"),
-                                   commandLine("`E")};
-constexpr std::array gold054{textLine("`5**** `%GOLD `@ON HAND `%CHANGE `5****`2"),
-                             amountLine("`0You now have `2", " `0 more `@GOLD!`2"), commandLine("`G")};
-constexpr std::array kids054{textLine("`5**** `%YOU'RE A PROUD PARENT! `5****`2"),
-                             amountLine("`0You now have `2", " `0more KIDS`0"), commandLine("`K")};
-constexpr std::array bonusPoints054{textLine("`5**** `%BONUS POINTS AWARD `5****`2"),
-                                    amountLine("`0", " `4GOLD `2deposited in BANK`2"), commandLine("`b")};
+constexpr std::array strength054{mailAmount("`5**** `%STRENGTH CHANGE `5of `^", "`5****`2"),
+                                 mailCommand("`M")};
+constexpr std::array charm054{mailAmount("`5**** `%CHARM CHANGE `5of `^", "`5****`2"), mailCommand("`}")};
+constexpr std::array defence054{mailAmount("`5**** `%DEFENCE CHANGE `5of `^", "`5****`2"), mailCommand("`D")};
+constexpr std::array forestFights054{mailText("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
+                                     mailAmount("`5You now have `%", " `5more `%FOREST FIGHTS`2!"),
+                                     mailCommand("`,")};
+constexpr std::array humanFights054{mailText("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
+                                    mailAmount("`5You now have `%", " `5more `%HUMAN FIGHTS`2!"),
+                                    mailCommand("`:")};
+constexpr std::array hitPoints054{mailText("`5**** `%HIT POINTS CHANGE `5****`2"),
+                                  mailAmount("`0Your hitpoints increased by `2", " `0points`2"),
+                                  mailCommand("`;")};
+constexpr std::array skill054{mailText("`5**** `%SKILL CHANGE `5****`2"),
+                              mailAmount("`0Your skill increased by `2", " `0points`2"), mailCommand("`S")};
+constexpr std::array lays054{mailText("`5**** `%YOU GOT LAID `5****`2"), mailCommand("`{")};
+constexpr std::array experience054{mailText("`5**** `%EXPERIENCE CHANGE `5****`2"),
+                                   mailAmount("`0You now have `2", " `0more experience points!`2"),
+                                   mailCommand("`E")};
+constexpr std::array gold054{mailText("`5**** `%GOLD `@ON HAND `%CHANGE `5****`2"),
+                             mailAmount("`0You now have `2", " `0 more `@GOLD!`2"), mailCommand("`G")};
+constexpr std::array kids054{mailText("`5**** `%YOU'RE A PROUD PARENT! `5****`2"),
+                             mailAmount("`0You now have `2", " `0more KIDS`0"), mailCommand("`K")};
+constexpr std::array bonusPoints054{mailText("`5**** `%BONUS POINTS AWARD `5****`2"),
+                                    mailAmount("`0", " `4GOLD `2deposited in BANK`2"), mailCommand("`b")};
 
 constexpr players::MailForm mail054{
     .changes = players::changesOf({
@@ -140,15 +140,15 @@ constexpr players::MailForm mail054{
     .checkRaiseQuestion = players::mailForm.checkRaiseQuestion,
 };
 
-constexpr std::array strength053{textLine("`5**** `%STRENGTH CHANGE `5****`2"), commandLine("`M")};
-constexpr std::array charm053{textLine("`5**** `%CHARM CHANGE `5****`2"), commandLine("`}")};
-constexpr std::array defence053{textLine("`5**** `%DEFENCE CHANGE `5****`2"), commandLine("`D")};
-constexpr std::array forestFights053{textLine("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
-                                     commandLine("`,")};
-constexpr std::array humanFights053{textLine("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
-                                    commandLine("`:")};
-constexpr std::array kids053{textLine("`5**** `%YOU'RE A DADDY/MOMMY! `5****`2"),
-                             amountLine("`0You now have `2", " `0more KIDS`0"), commandLine("`K")};
+constexpr std::array strength053{mailText("`5**** `%STRENGTH CHANGE `5****`2"), mailCommand("`M")};
+constexpr std::array charm053{mailText("`5**** `%CHARM CHANGE `5****`2"), mailCommand("`}")};
+constexpr std::array defence053{mailText("`5**** `%DEFENCE CHANGE `5****`2"), mailCommand("`D")};
+constexpr std::array forestFights053{mailText("`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2"),
+                                     mailCommand("`,")};
+constexpr std::array humanFights053{mailText("`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2"),
+                                    mailCommand("`:")};
+constexpr std::array kids053{mailText("`5**** `%YOU'RE A DADDY/MOMMY! `5****`2"),
+                             mailAmount("`0You now have `2", " `0more KIDS`0"), mailCommand("`K")};
 
 // What 0.53 changes on top of 0.54.
 constexpr game::OldManForm oldMan053 = [] {

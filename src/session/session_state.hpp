@@ -11,6 +11,10 @@
 
 namespace sky {
 
+// What the player file says of the caller at start-up; a journey that uses up
+// the run's encounters makes it PlayedToday.
+enum class PlayState : std::int16_t { NotPlayedToday = 0, PlayedToday = 1, NewPlayer = 2 };
+
 struct SessionState {
     // Command line and the host's drop file, line by line (the minutes left
     // and the port's baud are the terminal's).
@@ -53,7 +57,7 @@ struct SessionState {
     // start-up to exit; players/ reads and writes them.
     Text currentRecord;
     std::int16_t playerRecordNumber = 0;
-    std::int16_t playState = 0;
+    PlayState playState = PlayState::NotPlayedToday;
     std::int16_t wagonFixedToday = 0;
     std::int16_t oldManPaidToday = 0;
     std::int16_t encountersDone = 0;

@@ -63,7 +63,7 @@ auto gains(const SessionTotals& t) {
 TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
     Meeting m;
     m.node.visit.random = ScriptedRandom({0.25F});  // 251 experience
-    m.s.playState = 2;
+    m.s.playState = PlayState::NewPlayer;
     m.s.graphicsText = "3";
     m.s.totals.bonusPoints = -4;
     m.question();
@@ -124,7 +124,7 @@ TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
 TEST(OldMan, ANewPlayerGainsOnEveryQuestionButIsPaidForTwo) {
     Meeting m;
     m.node.visit.random = ScriptedRandom({0.25F, 0.5F, 0.75F});  // 251, 501, 751
-    m.s.playState = 2;
+    m.s.playState = PlayState::NewPlayer;
     const std::tuple<int, int, int, int, int, int, int> after[] = {
         {0, 10, 2, 2, 2, 251 + 251, 0},
         {0, 20, 4, 4, 4, 502 + 501 + 501, 0},
@@ -189,31 +189,34 @@ TEST(OldMan, StatusLinesAndTheirAdditionsByRelease) {
     const auto& r57 = releases::release057();
     const auto& r54 = releases::release054();
     const auto& r53 = releases::release053();
+    // No caller is found in this state; the forms still say what it shows.
+    const auto outsider = static_cast<PlayState>(7);
     // The question draws 501 experience; the talk is paid unless played today.
     struct Case {
         const Release& release;
-        std::int16_t playState;
+        PlayState playState;
         const char* status;
         std::tuple<int, int, int, int, int, int, int> gains;
     };
     const Case cases[] = {
-        {r57, 0, "          STATUS : NEVER PLAYED TODAY", {0, 0, 0, 0, 0, 501, 0}},
-        {r57, 1, "          STATUS : ALREADY PLAYED TODAY", {0, 0, 0, 0, 0, 0, 0}},
-        {r57, 2, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
-        {r57, 7, "          STATUS : WIERDO from MARS", {0, 0, 0, 0, 0, 501, 0}},
-        {r54, 2, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
-        {r53, 0, "          STATUS : NEVER PLAYED TODAY", {2, 2, 1, 2, 2, 1002, 100}},
-        {r53, 1, "          STATUS : ALREADY PLAYED TODAY", {2, 0, 0, 1, 0, 0, 0}},
-        {r53, 2, "          STATUS : NEW PLAYER", {2, 10, 2, 2, 2, 1002, 0}},
-        {r53, 7, nullptr, {2, 0, 0, 0, 0, 501, 0}},
+        {r57, PlayState::NotPlayedToday, "          STATUS : NEVER PLAYED TODAY", {0, 0, 0, 0, 0, 501, 0}},
+        {r57, PlayState::PlayedToday, "          STATUS : ALREADY PLAYED TODAY", {0, 0, 0, 0, 0, 0, 0}},
+        {r57, PlayState::NewPlayer, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
+        {r57, outsider, "          STATUS : WIERDO from MARS", {0, 0, 0, 0, 0, 501, 0}},
+        {r54, PlayState::NewPlayer, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
+        {r53, PlayState::NotPlayedToday, "          STATUS : NEVER PLAYED TODAY", {2, 2, 1, 2, 2, 1002, 100}},
+        {r53, PlayState::PlayedToday, "          STATUS : ALREADY PLAYED TODAY", {2, 0, 0, 1, 0, 0, 0}},
+        {r53, PlayState::NewPlayer, "          STATUS : NEW PLAYER", {2, 10, 2, 2, 2, 1002, 0}},
+        {r53, outsider, nullptr, {2, 0, 0, 0, 0, 501, 0}},
     };
     for (const Case& c : cases) {
         Meeting m(c.release);
         m.node.visit.random = ScriptedRandom({0.5F});
         m.s.playState = c.playState;
-        m.s.oldManPaidToday = c.playState == 1 ? 1 : 0;
+        m.s.oldManPaidToday = c.playState == PlayState::PlayedToday ? 1 : 0;
         m.question();
-        const std::string name = std::string(c.release.identity.programVersion) + std::to_string(c.playState);
+        const std::string name =
+            std::string(c.release.identity.programVersion) + std::to_string(static_cast<int>(c.playState));
         EXPECT_EQ(gains(m.s.totals), c.gains) << name;
         const std::string& sent = m.sent();
         const std::string afterNode = "      BBS NODE # : 1" + crlf;
@@ -263,7 +266,7 @@ TEST(OldMan, AttackingAndLeavingChangeNothing) {
         {"a", attack}, {"A", attack}, {"l", leave}, {"x", leave}, {"\r", leave}};
     for (const auto& [key, reply] : cases) {
         Meeting m;
-        m.s.playState = 2;
+        m.s.playState = PlayState::NewPlayer;
         m.meet(key, 1);
         const std::string& sent = m.sent();
         EXPECT_EQ(sent.substr(sent.find(choicePrompt) + choicePrompt.size() + 2), reply + pause) << key;

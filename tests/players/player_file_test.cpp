@@ -108,7 +108,7 @@ TEST_F(PlayerFile, FindsTheCallerAtRecordThreeOfFiveWithItsLocalLines) {
     EXPECT_EQ(s.screen.cell(3, 2).attr, attribute(15, 0));
     EXPECT_EQ(s.screen.cell(3, 3).glyph, ' ');  // " 2 ": the blank after it
     EXPECT_EQ(s.playerRecordNumber, 3);
-    EXPECT_EQ(s.playState, notPlayedToday);
+    EXPECT_EQ(s.playState, PlayState::NotPlayedToday);
     EXPECT_EQ(heldRecord(s), knownCaller());
     EXPECT_EQ(file(), before);
     EXPECT_EQ(node.visit.console.bells(), 0);
@@ -152,7 +152,7 @@ TEST_F(PlayerFile, AddsANewCallerAfterTheLastRecord) {
     EXPECT_EQ(record(6), added);
     EXPECT_EQ(heldRecord(s), added);
     EXPECT_EQ(s.playerRecordNumber, 6);
-    EXPECT_EQ(s.playState, newPlayer);
+    EXPECT_EQ(s.playState, PlayState::NewPlayer);
     EXPECT_EQ(rows(15, 18),
               (std::vector<std::string>{" 6", "NO MATCH!", "<EOF>", "ADDING NEW PLAYER : JOHN SMITH"}));
     EXPECT_EQ(node.visit.console.bells(), 0);
@@ -185,7 +185,7 @@ TEST_F(PlayerFile, AMissingOrEmptyFileIsMadeWithTheCallerAsRecordOne) {
         first.lastPlayed = "01-19-1996";
         EXPECT_EQ(local.dir.read("SKYHOL.DAT"), playerFile({first}));
         EXPECT_EQ(t.playerRecordNumber, 1);
-        EXPECT_EQ(t.playState, newPlayer);
+        EXPECT_EQ(t.playState, PlayState::NewPlayer);
         EXPECT_TRUE(local.console.showedInOrder({"SKYHOL.DAT not found", "SKYHOL.DAT <----- NOT FOUND",
                                                  "INITIALIZING SKYHOL DATABASE",
                                                  "OPENING A NEW DATA FILE for SKYHOL"}));
@@ -205,12 +205,12 @@ TEST_F(PlayerFile, AMissingOrEmptyFileIsMadeWithTheCallerAsRecordOne) {
 TEST_F(PlayerFile, TheStoredDateSaysWhetherTheCallerPlayedToday) {
     struct Case {
         const char* lastPlayed;
-        std::int16_t playState;
+        PlayState playState;
     };
-    const Case cases[] = {{"01-19-1996", playedToday},
-                          {"01-18-1996", notPlayedToday},
-                          {"1-19-1996 ", notPlayedToday},
-                          {"01/19/1996", notPlayedToday}};
+    const Case cases[] = {{"01-19-1996", PlayState::PlayedToday},
+                          {"01-18-1996", PlayState::NotPlayedToday},
+                          {"1-19-1996 ", PlayState::NotPlayedToday},
+                          {"01/19/1996", PlayState::NotPlayedToday}};
     for (const Case& c : cases) {
         Node local;
         Session& t = local.session();
@@ -219,7 +219,7 @@ TEST_F(PlayerFile, TheStoredDateSaysWhetherTheCallerPlayedToday) {
         stored.lastPlayed = c.lastPlayed;
         local.dir.write("SKYHOL.DAT", playerFile({stored}));
         findOrAddPlayer(t);
-        const std::int16_t flag = c.playState == playedToday ? 1 : 0;
+        const std::int16_t flag = c.playState == PlayState::PlayedToday ? 1 : 0;
         EXPECT_EQ(t.playState, c.playState) << c.lastPlayed;
         EXPECT_EQ(t.wagonFixedToday, flag) << c.lastPlayed;
         EXPECT_EQ(t.oldManPaidToday, flag) << c.lastPlayed;
@@ -239,7 +239,7 @@ TEST_F(PlayerFile, ANameLongerThanItsFieldIsFoundAgainOnTheNextVisit) {
     t.callerName = s.callerName;
     findOrAddPlayer(t);
     EXPECT_EQ(t.playerRecordNumber, 2);
-    EXPECT_EQ(t.playState, playedToday);
+    EXPECT_EQ(t.playState, PlayState::PlayedToday);
     EXPECT_EQ(next.dir.read("SKYHOL.DAT").size(), 2 * recordSize);
 }
 
@@ -258,7 +258,7 @@ TEST_F(PlayerFile, AFileOfFewerBytesThanARecordHoldsNoRecord) {
     node.dir.write("SKYHOL.DAT", "JOHN SMITH");
     findOrAddPlayer(s);
     EXPECT_EQ(s.playerRecordNumber, 1);
-    EXPECT_EQ(s.playState, newPlayer);
+    EXPECT_EQ(s.playState, PlayState::NewPlayer);
     EXPECT_EQ(file().size(), recordSize);
     EXPECT_TRUE(node.console.showedInOrder({"SKYHOL.DAT FOUND!", "<EOF>", "ADDING NEW PLAYER : JOHN SMITH"}));
 }

@@ -71,7 +71,7 @@ std::string idleNotice(const std::string& sent) {
 std::string mailOf(Node& node) {
     sky::Session& s = node.session();
     s.lordAccount = "7";
-    players::statsAndMessenger(s, players::mailOnly);
+    players::statsAndMessenger(s, players::StatsMode::MailOnly);
     std::string mail = node.dir.read("MAIL7.DAT");
     for (std::size_t at = mail.find("\r\n"); at != std::string::npos; at = mail.find("\r\n", at)) {
         mail.replace(at, 2, "|");

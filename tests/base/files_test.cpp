@@ -345,7 +345,7 @@ TEST(ReplaceFile, ADoorThatMayNotKeepTheOwnerStillReplacesTheFile) {
     NodeDirectory dir;
     dir.write("INFO.1", "old\r\n");
     ::chmod("INFO.1", 0666);
-    ::chown(dir.path().c_str(), sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    sky::testing::handToOrdinaryUser(dir.path());
     const auto outcome = sky::testing::inChild([] {
         sky::testing::becomeOrdinaryUser();
         return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
@@ -387,7 +387,7 @@ TEST(RemoveIfEmpty, ThroughALinkTheEmptyFileGoesAndTheLinkStays) {
 
 TEST(ReplaceFile, AFileTheDoorMayNotWriteIsRefusedAndLeftAlone) {
     NodeDirectory dir;
-    ::chown(dir.path().c_str(), sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    sky::testing::handToOrdinaryUser(dir.path());
     const auto outcome = sky::testing::inChild([] {
         sky::testing::becomeOrdinaryUser();
         { std::ofstream("INFO.1", std::ios::binary) << "old\r\n"; }
@@ -405,7 +405,7 @@ TEST(ReplaceFile, AStaleScratchCopyOfAnotherUserIsTakenOver) {
     const std::string scratch = std::string("INFO.1") + scratchSuffix;
     dir.write(scratch, "stale");
     ::chmod(scratch.c_str(), 0);
-    ::chown(dir.path().c_str(), sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    sky::testing::handToOrdinaryUser(dir.path());
     const auto outcome = sky::testing::inChild([] {
         sky::testing::becomeOrdinaryUser();
         return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));

@@ -40,6 +40,14 @@ inline void becomeOrdinaryUser() {
     }
 }
 
+// Gives `path` to that user, so that a child which drops root can still work
+// in it: he may have nowhere else to write. An ordinary user keeps his own.
+inline void handToOrdinaryUser(const std::string& path) {
+    if (::geteuid() == 0) {
+        (void)!::chown(path.c_str(), unprivilegedId, unprivilegedId);
+    }
+}
+
 // Runs `body` in a child and returns its text. The child is bounded by an
 // alarm, so a hang ends as a report instead of a stuck test run.
 inline ChildOutcome inChild(const std::function<std::string()>& body) {

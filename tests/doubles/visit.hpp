@@ -14,6 +14,11 @@
 
 namespace sky::testing {
 
+// 0.57, 0.54 and 0.53, in that order, for what runs in each release.
+inline std::array<const Release*, 3> everyRelease() {
+    return {&releases::release057(), &releases::release054(), &releases::release053()};
+}
+
 // A temporary directory that is the current directory while it lives.
 class NodeDirectory {
 public:

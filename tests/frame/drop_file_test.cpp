@@ -326,9 +326,12 @@ TEST_F(WholeVisit, ADropFileGoneFromBehindItsLinkIsReportedAndMadeAgainWhereTheL
 }
 
 TEST(ReturnToHost, ADropFileTheDoorMayNotWriteEndsInTheTrapAndStaysAsItWas) {
-    const auto outcome = testing::inChild([] {
+    // The node's directory first: the unprivileged user may not be able to
+    // make one.
+    Node node;
+    testing::handToOrdinaryUser(node.dir.path());
+    const auto outcome = testing::inChild([&node] {
         testing::becomeOrdinaryUser();
-        Node node;
         node.visit.line.arrive(10'000, "R");
         node.writeStandardFiles();
         ::chmod("INFO.1", 0444);

@@ -117,9 +117,7 @@ void requireLogWhole(const std::filesystem::path& log) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sky::fuzz::FuzzInput input(data, size);
-    const std::array releases{&sky::releases::release057(), &sky::releases::release054(),
-                              &sky::releases::release053()};
-    const auto& release = *releases[static_cast<std::size_t>(input.pick(0, 2))];
+    const auto& release = *sky::testing::everyRelease().at(static_cast<std::size_t>(input.pick(0, 2)));
     const int hour = input.pick(0, 23);
     const int minute = input.pick(0, 59);
     const sky::testing::NodeDirectory dir;

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
 #include "frame/main_menu.hpp"
-#include "game/caller.hpp"
 
 namespace sky::game {
 namespace {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 
+#include "doubles/caller.hpp"
+#include "doubles/golden.hpp"
 #include "doubles/node.hpp"
 #include "frame/main_menu.hpp"
-#include "game/caller.hpp"
 #include "game/old_man.hpp"
 
 namespace sky::game {
@@ -17,17 +19,16 @@ namespace {
 using namespace sky::testing;
 
 const std::string choicePrompt = "(A,Q,L) ";
-const std::string pause = yellow + " " + crlf + green + "\xB0\xB1\xB2\xDB Press" + white + " ENTER " + green +
-                          pausePrompt + white + white + crlf;
+const std::string pause = pauseShown;
 
-// 67 characters of "-=", ending in "-".
-std::string carving() {
-    std::string rule;
-    for (int i = 0; i < 33; ++i) {
-        rule += "-=";
-    }
-    return rule + "-";
-}
+// The credit lines of 0.57's title screen; the second stands out in white.
+const std::array<std::string, 5> creditLines{
+    "      the developers of SKY HOLLOW for Linux",
+    "      a door game for LORD, written in C++20",
+    "      Netmail : ask your SysOp where our echo is carried",
+    "      Home : any board that still answers the phone",
+    "      Ideas and bug reports are always welcome!",
+};
 
 // A printColour text as the caller receives it.
 std::string shown(const std::string& colour, const std::string& text, bool lineEnd = true) {
@@ -68,55 +69,8 @@ TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
     m.s.totals.bonusPoints = -4;
     m.question();
 
-    std::string expected =
-        shown(lightGreen, "") +
-        shown(green, "As you get closer to read the carvings you notice something...") +
-        shown(lightGreen, "Someone else is here.") + shown(lightGreen, "It is ", false) +
-        shown(green, "OLE MAN") + shown(lightGreen, "You cautiously approach the", false) +
-        shown(green, " OLE MAN ") + shown(lightGreen, "He seems to not notice you..... ") +
-        shown(lightGreen, "") + shown(green, "[", false) + shown(lightMagenta, "A", false) +
-        shown(green, "]ttack") + shown(green, "[", false) + shown(lightMagenta, "Q", false) +
-        shown(green, "]uestion") + shown(green, "[", false) + shown(lightMagenta, "L", false) +
-        shown(green, "]", false) + shown(green, "eave") + shown(green, "") +
-        shown(magenta, "OTHER WORLDS ", false) + grey + choicePrompt + crlf;
-    expected += shown(lightGreen, "You ask him  ", false) + shown(magenta, "WHAT IS THIS PLACE?") +
-                shown(lightGreen, "") + pause;
-    expected += shown(lightGreen, "") + shown(lightGreen, "He calmly replies : ") + shown(green, "") +
-                shown(green, "This is my ", false) + shown(lightGreen, "SKY HOLLOW", false) +
-                shown(green, ".............") +
-                shown(lightGreen, "I can make many things happen when I use this dang", false) +
-                shown(green, " MAGIC LAMP ", false) + shown(lightGreen, "right. ") +
-                shown(lightGreen, "I see you are a", false) + shown(green, " MIGHTY WARRIOR ", false) +
-                shown(lightGreen, "from the ", false) + shown(green, "Legend of Red Dragon") +
-                shown(lightGreen, "I will tell you more! ") + shown(lightGreen, "") + pause;
-    expected += shown(green, " ") + shown(green, " ") +
-                shown(lightGreen, "Welcome to SKYHOLLOW........ a LORD I", false) +
-                shown(green, "(n) ", false) + shown(lightGreen, "G", false) + shown(green, "(ame) ", false) +
-                shown(lightGreen, "M", false) + shown(green, "(odule) ", false) +
-                shown(lightGreen, "PROGRAM.") + shown(yellow, "v 0.57 ", false) + shown(yellow, "   ") +
-                shown(yellow, "Last Update : 01-19-96") + shown(white, "   ", false) +
-                shown(white, carving()) + shown(lightGreen, "This", false) +
-                shown(green, " LORD IGM ", false) + shown(lightGreen, "is being developed by");
-    for (const terminal::ScreenText& credit : credits) {
-        expected += shown(credit.colour == 15 ? white : lightGreen, std::string(credit.text));
-    }
-    expected += pause;
-    expected += shown(lightGreen, "") + shown(green, "**** Here are some of YOUR STATS for SKYHOLLOW ****") +
-                shown(green, "") + shown(lightGreen, "Your LORD handle : Bram") +
-                shown(lightGreen, "    Your BBSNAME : JOHN SMITH") +
-                shown(lightGreen, "   LORD ACCOUNT# : 7") + shown(lightGreen, "      BBS NODE # : 1") +
-                shown(lightGreen, "          STATUS : NEW PLAYER") +
-                shown(lightGreen, "        GRAPHICS : ANSI ENABLED");
-    // The earnings include the new player's additions, not the reward.
-    expected += crlf + "                " + lightGreen + "-=[ " + green + "YOUR " + lightMagenta +
-                "SKYHOLLOW " + green + "EARNINGS TODAY" + lightGreen + " ]=-" + crlf + crlf;
-    expected += white + "     BONUS POINTS " + cyan + ": " + magenta + "-4" + crlf;
-    expected += white + "             GOLD " + cyan + ": " + magenta + "0" + crlf;
-    expected += white + "       EXPERIENCE " + cyan + ": " + magenta + "251" + crlf + crlf;
-    expected += shown(lightGreen, "") + shown(green, "You recieve ", false) +
-                shown(lightGreen, " 251", false) +
-                shown(green, " Experience Points for talking with the OLE MAN") + pause;
-    EXPECT_EQ(m.sent(), expected);
+    // The whole question as the caller reads it, credits and all.
+    EXPECT_TRUE(matchesGolden("skyhol57-old-man-question", m.sent()));
     EXPECT_EQ(gains(m.s.totals), std::make_tuple(0, 10, 2, 2, 2, 502, 0));
     EXPECT_EQ(m.s.oldManVisits, 1);
 }
@@ -280,8 +234,7 @@ TEST(OldMan, EnterAtTheChoiceIn054LeavesAndEndsThePauseAtOnce) {
     m.node.visit.line.answer(choicePrompt, "\r");
     // Nothing more is typed: a pause that waited would end the visit.
     EXPECT_NO_THROW(showInfo(m.s));
-    const std::string ending = shown(lightGreen, "You continue on your Journey.....") + yellow + " " + crlf +
-                               green + "\xB0\xB1\xB2\xDB Press" + white + " ENTER " + green + pausePrompt;
+    const std::string ending = shown(lightGreen, "You continue on your Journey.....") + pauseAsked;
     EXPECT_EQ(m.sent().substr(m.sent().size() - ending.size()), ending);
     EXPECT_EQ(m.s.inputText, "");
 }
@@ -305,18 +258,17 @@ TEST(OldMan, TheTitleScreenOfEachRelease) {
                                shown(yellow, "   ") +
                                shown(yellow, "Last Update : " + std::string(c.release.identity.buildDate));
         EXPECT_NE(m.sent().find(expected), std::string::npos) << c.welcomeEnd;
-        std::string creditLines = shown(lightGreen, "is being developed by");
+        std::string shownCredits = shown(lightGreen, "is being developed by");
         for (const std::size_t i : c.credits) {
-            creditLines += shown(i == 1 ? white : lightGreen, std::string(credits.at(i).text));
+            shownCredits += shown(i == 1 ? white : lightGreen, creditLines.at(i));
         }
-        EXPECT_NE(m.sent().find(creditLines + yellow + " " + crlf), std::string::npos)
+        EXPECT_NE(m.sent().find(shownCredits + yellow + " " + crlf), std::string::npos)
             << c.release.identity.programVersion;
     }
 }
 
 TEST(OldMan, IAtTheMainMenuMeetsHimInEachRelease) {
-    for (const Release* release :
-         {&releases::release057(), &releases::release054(), &releases::release053()}) {
+    for (const Release* release : everyRelease()) {
         Node node(*release);
         node.writeStandardFiles();
         node.dir.write("INTRO1.ANS", "intro");

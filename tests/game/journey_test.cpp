@@ -149,8 +149,7 @@ TEST(Journey, ATurnSendsExactlyItsBytes) {
     const std::string Y = esc + "[1;33;40m";  // yellow, 14
     const std::string W = esc + "[1;37;40m";  // bright white, 15
     const std::string nl = "\r\n";
-    const std::string pause =
-        Y + " " + nl + g + "\xB0\xB1\xB2\xDB Press" + W + " ENTER " + g + "\xDB\xB2\xB1\xB0" + W + W + nl;
+    const std::string& pause = testing::pauseShown;
 
     JourneyNode journey;
     Session& s = journey.session();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/endings.hpp"
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
 #include "players/stats.hpp"
 #include "session/session.hpp"
@@ -21,7 +22,7 @@ using testing::crLfLines;
 using testing::Node;
 
 const std::string esc = "\x1b";
-const std::string pausePrompt = "\xDB\xB2\xB1\xB0";
+using testing::pausePrompt;
 
 const std::vector<std::string> heading{
     "",
@@ -43,8 +44,7 @@ std::string mailOf(std::vector<std::string> lines) {
     return text;
 }
 
-const Release* const releaseList[] = {&releases::release057(), &releases::release054(),
-                                      &releases::release053()};
+const std::array<const Release*, 3> releaseList = testing::everyRelease();
 
 struct MailNode {
     explicit MailNode(const Release& release = releases::release057()) : node(release) {

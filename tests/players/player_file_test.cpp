@@ -159,7 +159,7 @@ TEST_F(PlayerFile, AddsANewCallerAfterTheLastRecord) {
 }
 
 TEST(PlayerFileReleases, Release053RingsOnceForANewPlayer) {
-    for (const auto* release : {&releases::release057(), &releases::release054(), &releases::release053()}) {
+    for (const Release* release : testing::everyRelease()) {
         Node node(*release);
         Session& s = node.session();
         s.callerName = "NEW CALLER";

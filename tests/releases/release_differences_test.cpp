@@ -20,12 +20,7 @@ namespace sky {
 namespace {
 
 using testing::Node;
-
-const std::array<const Release* (*)(), 3> releasesInOrder{
-    [] { return &releases::release057(); },
-    [] { return &releases::release054(); },
-    [] { return &releases::release053(); },
-};
+using testing::pick;
 
 // The rows the sysop was shown, from `first` up to and not including
 // `last`, empty rows left out.
@@ -78,11 +73,6 @@ std::string mailOf(Node& node) {
     }
     // The heading is the same in every release.
     return mail.substr(mail.find("`%You eagerly read it.`2||") + 26);
-}
-
-// The fraction that draws the `wanted`-th of `count` outcomes.
-float pick(int wanted, int count) {
-    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
 }
 
 struct Difference {
@@ -284,8 +274,9 @@ const Difference differences[] = {
 
 TEST(ReleaseDifferences, EachReleaseShowsItsOwnForm) {
     for (const Difference& difference : differences) {
-        for (std::size_t i = 0; i < releasesInOrder.size(); ++i) {
-            Node node(*releasesInOrder[i]());
+        const auto releases = testing::everyRelease();
+        for (std::size_t i = 0; i < releases.size(); ++i) {
+            Node node(*releases.at(i));
             // 0.53 differs from 0.54 only where a row says so.
             const std::string& expected =
                 difference.expected[i].empty() && i == 2 ? difference.expected[1] : difference.expected[i];

@@ -197,9 +197,12 @@ TEST(FileExists, AVisitWhoseGameDirectoryIsMissingEndsInTheTrapAtThePlayerFile) 
 }
 
 TEST(FileExists, AFileMissingWhereTheDoorMayNotCreateItIsSimplyMissing) {
-    const auto outcome = testing::inChild([] {
+    // The node's directory first: the unprivileged user may not be able to
+    // make one.
+    Node node;
+    testing::handToOrdinaryUser(node.dir.path());
+    const auto outcome = testing::inChild([&node] {
         testing::becomeOrdinaryUser();
-        Node node;
         std::filesystem::create_directory("screens");
         node.dir.write("screens/SCREEN1.ANS", "x");
         ::chmod("screens", 0555);

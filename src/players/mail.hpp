@@ -64,15 +64,13 @@ struct ChangeOf {
     MailChange change;
 };
 
-// `changes` with those given put in their totals' places.
-constexpr MailChanges changesOf(MailChanges changes, std::initializer_list<ChangeOf> given) {
+// The changes given, each in its total's place; the other totals keep what
+// `others` has for them.
+constexpr MailChanges changesOf(std::initializer_list<ChangeOf> given, MailChanges others = {}) {
     for (const ChangeOf& one : given) {
-        changes.at(totalIndex(one.total)) = one.change;
+        others.at(totalIndex(one.total)) = one.change;
     }
-    return changes;
-}
-constexpr MailChanges changesOf(std::initializer_list<ChangeOf> given) {
-    return changesOf(MailChanges{}, given);
+    return others;
 }
 
 // What the releases write differently.

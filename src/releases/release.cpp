@@ -171,16 +171,17 @@ constexpr players::PlayerFileForm playerFile053{.bellOnNewPlayer = true};
 
 constexpr players::MailForm mail053 = [] {
     players::MailForm form = mail054;
-    form.changes =
-        players::changesOf(mail054.changes, {
-                                                {&SessionTotals::strength, {.lines = strength053}},
-                                                {&SessionTotals::charm, {.lines = charm053}},
-                                                {&SessionTotals::defence, {.lines = defence053}},
-                                                // No caps on the fights: they go as earned.
-                                                {&SessionTotals::forestFights, {.lines = forestFights053}},
-                                                {&SessionTotals::humanFights, {.lines = humanFights053}},
-                                                {&SessionTotals::kids, {.lines = kids053}},
-                                            });
+    form.changes = players::changesOf(
+        {
+            {&SessionTotals::strength, {.lines = strength053}},
+            {&SessionTotals::charm, {.lines = charm053}},
+            {&SessionTotals::defence, {.lines = defence053}},
+            // No caps on the fights: they go as earned.
+            {&SessionTotals::forestFights, {.lines = forestFights053}},
+            {&SessionTotals::humanFights, {.lines = humanFights053}},
+            {&SessionTotals::kids, {.lines = kids053}},
+        },
+        mail054.changes);
     form.checkRaiseQuestion = "Increase ALL YOUR STATS for checking? ";
     return form;
 }();

@@ -94,6 +94,8 @@ int FdLine::waitFd() const {
 
 void FdLine::woken(short revents) {
     take(revents);
+    // The sleep has asked the kernel: a second look now would only repeat it.
+    events_->looked(check_);
 }
 
 std::size_t FdLine::room() const {
@@ -188,7 +190,11 @@ void FdLine::send(std::string_view bytes) {
 }
 
 void FdLine::flush() {
-    std::int64_t lastProgress = events_->now();
+    if (outHead_ >= out_.size()) {
+        return;
+    }
+    const std::int64_t start = events_->now();
+    std::int64_t lastProgress = start;
     while (outHead_ < out_.size() && !lost_ && !closed_) {
         const std::int64_t patienceLeft = nanos(patience_.stalledSend) - (events_->now() - lastProgress);
         if (patienceLeft <= 0) {
@@ -222,6 +228,8 @@ void FdLine::flush() {
     }
     out_.clear();
     outHead_ = 0;
+    // A caller slow to take his bytes held the door here, not in a sleep.
+    events_->waited(start);
 }
 
 void FdLine::drain() {

@@ -145,6 +145,7 @@ void LocalConsole::takeKeys(short revents) {
 
 void LocalConsole::woken(short revents) {
     takeKeys(revents);
+    events_->looked(check_);
 }
 
 std::optional<LocalKey> LocalConsole::readKey() {
@@ -223,8 +224,10 @@ bool LocalConsole::writeOut(int fd, std::string_view text) {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !events_->closing()) {
+            const std::int64_t since = events_->now();
             std::array<pollfd, 2> fds = {pollfd{fd, POLLOUT, 0}, pollfd{events_->shutdownFd(), POLLIN, 0}};
             poll(fds.data(), fds.size(), -1);
+            events_->waited(since);
             continue;
         }
         if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && fd == display_) {

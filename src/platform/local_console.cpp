@@ -79,8 +79,8 @@ void LocalConsole::finish() {
         state_ = State::Finished;
         return;
     }
-    if (owed_) {
-        draw(latest_);
+    if (owed_ && latest_ != nullptr) {
+        draw(*latest_);
     }
     if (everDrawn_ && display_ >= 0) {
         writeOut(display_, leaveFrame(view_));
@@ -179,7 +179,8 @@ void LocalConsole::show(const Screen& screen, bool settle) {
         // next settle, before the sysop's frame is written.
         const std::int64_t since = events_->sleeps() != sleepsAtDraw_ ? owedSince_ : lastDraw_;
         if (now - since < frameInterval) {
-            latest_ = screen;
+            // Not copied: this runs after every text of a burst.
+            latest_ = &screen;
             owed_ = true;
             return;
         }
@@ -192,6 +193,7 @@ void LocalConsole::show(const Screen& screen, bool settle) {
 
 void LocalConsole::draw(const Screen& screen) {
     owed_ = false;
+    latest_ = nullptr;
     if (display_ < 0) {
         return;
     }

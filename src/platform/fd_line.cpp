@@ -107,7 +107,7 @@ bool FdLine::readSome() {
         in_.clear();
         inHead_ = 0;
     }
-    std::array<std::uint8_t, 4096> buffer{};
+    std::array<std::uint8_t, 4096>& buffer = readBuffer_;
     const ssize_t n = read(inFd_, buffer.data(), std::min(buffer.size(), room()));
     if (n > 0) {
         in_.insert(in_.end(), buffer.begin(), buffer.begin() + n);
@@ -183,7 +183,12 @@ void FdLine::send(std::string_view bytes) {
     if (lost_ || closed_) {
         return;
     }
-    out_.append(bytes);
+    // Most sends are one byte of a colour-coded text.
+    if (bytes.size() == 1) {
+        out_.push_back(bytes.front());
+    } else {
+        out_.append(bytes);
+    }
     if (out_.size() - outHead_ >= sendChunk) {
         flush();
     }

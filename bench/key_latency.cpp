@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         std::printf("usage: key_latency <door program> [keys each]\n");
         return 2;
     }
-    const int keys = std::max(argc > 2 ? std::atoi(argv[2]) : 300, 1);
+    const long asked = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 300;
+    const int keys = static_cast<int>(std::clamp(asked, 1L, 100'000L));
     const std::string program = std::filesystem::absolute(argv[1]).string();
     const BenchNode node;
     const Placement placement = choosePlacement();

@@ -3,18 +3,23 @@
 // same machine: `cat` on a raw pseudo-terminal given the same key after the
 // same quiet, timed the same way. The floor, the door headless and the door
 // with the sysop's view drawn take turns key by key, so that the machine's
-// noise falls on all three alike, and run on one processor, the benchmark on
-// another, so that where the scheduler happens to put each cannot favour one.
+// noise falls on all three alike, each round on the same processor, the one
+// idlest of late, so that where the scheduler happens to put each cannot
+// favour one.
 //   key_latency <door program> [keys each]
 #include <sched.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "door_run.hpp"
@@ -40,40 +45,84 @@ struct Subject {
     std::vector<double> micros;
 };
 
-// The processors for the benchmark and for its subjects: the last two it may
-// use, or the one twice.
-struct Placement {
-    int bench = -1;
-    int subjects = -1;
+// Idle time of each processor the benchmark may use, in the kernel's ticks.
+class IdleProcessors {
+public:
+    IdleProcessors() : last_(ticks()) {}
+
+    // The one idlest since the last call, the last one while it was about
+    // as idle: every subject runs there for a round, so that the scheduler's
+    // placement is the same for all three and a processor another program
+    // keeps busy is left alone.
+    int idlest() {
+        const std::vector<std::pair<int, long long>> now = ticks();
+        int best = -1;
+        long long most = -1;
+        long long chosen = -1;
+        for (const auto& [cpu, idle] : now) {
+            for (const auto& [was, before] : last_) {
+                if (was != cpu) {
+                    continue;
+                }
+                if (idle - before > most) {
+                    most = idle - before;
+                    best = cpu;
+                }
+                if (cpu == chosen_) {
+                    chosen = idle - before;
+                }
+            }
+        }
+        last_ = now;
+        // A tick of idle time less is noise, not another program.
+        if (chosen < 0 || chosen + 1 < most) {
+            chosen_ = best;
+        }
+        return chosen_;
+    }
+
+private:
+    static std::vector<std::pair<int, long long>> ticks() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+            return {};
+        }
+        std::vector<std::pair<int, long long>> idle;
+        std::ifstream stat("/proc/stat");
+        for (std::string line; std::getline(stat, line);) {
+            // cpu<n> user nice system idle ...
+            std::istringstream fields(line);
+            std::string name;
+            long long user = 0;
+            long long nice = 0;
+            long long system = 0;
+            long long ticks = 0;
+            int cpu = -1;
+            if (!(fields >> name >> user >> nice >> system >> ticks) || name.rfind("cpu", 0) != 0 ||
+                std::from_chars(name.data() + 3, name.data() + name.size(), cpu).ec != std::errc{}) {
+                continue;
+            }
+            if (cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(static_cast<std::size_t>(cpu), &allowed)) {
+                idle.emplace_back(cpu, ticks);
+            }
+        }
+        return idle;
+    }
+
+    std::vector<std::pair<int, long long>> last_;
+    int chosen_ = -1;
 };
 
-Placement choosePlacement() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-        return {};
-    }
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(static_cast<std::size_t>(cpu), &allowed)) {
-            cpus.push_back(cpu);
-        }
-    }
-    if (cpus.empty()) {
-        return {};
-    }
-    return {cpus.size() > 1 ? cpus[cpus.size() - 2] : cpus.back(), cpus.back()};
-}
-
-// This thread, and what it starts from now on, runs on `cpu` only.
-void runOn(int cpu) {
+// Moves the process to `cpu` alone; -1 leaves it.
+void placeOn(pid_t pid, int cpu) {
     if (cpu < 0) {
         return;
     }
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(static_cast<std::size_t>(cpu), &one);
-    sched_setaffinity(0, sizeof one, &one);
+    sched_setaffinity(pid, sizeof one, &one);
 }
 
 double percentile(std::vector<double> values, int percent) {
@@ -105,17 +154,13 @@ int main(int argc, char** argv) {
     const int keys = static_cast<int>(std::clamp(asked, 1L, 100'000L));
     const std::string program = std::filesystem::absolute(argv[1]).string();
     const BenchNode node;
-    const Placement placement = choosePlacement();
-    runOn(placement.bench);
     ViewTerminal view;
-    runOn(placement.subjects);
     DoorRun floor("/bin/sh",
                   {"-c", std::string("stty raw -echo -iexten && printf ") + catReady + " && exec cat"},
                   node.path(), {.pseudoTerminal = true});
     DoorRun headless(program, {"1"}, node.path(),
                      {.pseudoTerminal = true, .environment = {"SKYHOL_CONSOLE=none"}});
     DoorRun viewed(program, {"1"}, node.path(), {.pseudoTerminal = true, .environment = {view.setting()}});
-    runOn(placement.bench);
     if (!floor.waitFor(catReady)) {
         std::printf("cat did not start on its pseudo-terminal\n");
         return 1;
@@ -136,7 +181,13 @@ int main(int argc, char** argv) {
         {"door, headless", "headless", headless, menuPrompt, {}},
         {"door, view on", "view on", viewed, menuPrompt, {}},
     }};
+    IdleProcessors processors;
+    std::this_thread::sleep_for(quiet);
     for (int i = 0; i < keys; ++i) {
+        const int cpu = processors.idlest();
+        for (const Subject& subject : subjects) {
+            placeOn(subject.run.pid(), cpu);
+        }
         // Each takes its turn first in a round as often as the others.
         for (std::size_t j = 0; j < subjects.size(); ++j) {
             Subject& subject = subjects[(static_cast<std::size_t>(i) + j) % subjects.size()];
@@ -152,10 +203,8 @@ int main(int argc, char** argv) {
 
     const double floorP50 = percentile(subjects[0].micros, 50) / 1000.0;
     const double floorP99 = percentile(subjects[0].micros, 99) / 1000.0;
-    std::printf(
-        "key to first response byte, %d keys each after %lld ms of quiet, in turns on processor %d "
-        "(the benchmark on %d):\n",
-        keys, static_cast<long long>(quiet.count()), placement.subjects, placement.bench);
+    std::printf("key to first response byte, %d keys each after %lld ms of quiet, in turns:\n", keys,
+                static_cast<long long>(quiet.count()));
     std::printf("  %-38s %8s %8s %10s %10s\n", "", "p50 ms", "p99 ms", "p50 above", "p99 above");
     for (const Subject& subject : subjects) {
         const double p50 = percentile(subject.micros, 50) / 1000.0;

@@ -42,8 +42,14 @@ NodeEvents::~NodeEvents() {
 bool NodeEvents::dueByClock(KernelCheck& check) {
     const std::int64_t t = clock_();
     check.calls = 0;
-    if (check.waits == waits_ && t - check.at < checkInterval) {
-        return false;
+    if (check.waits == waits_) {
+        if (!check.at) {
+            check.at = t;
+            return false;
+        }
+        if (t - *check.at < checkInterval) {
+            return false;
+        }
     }
     check.at = t;
     check.waits = waits_;
@@ -51,7 +57,9 @@ bool NodeEvents::dueByClock(KernelCheck& check) {
 }
 
 void NodeEvents::looked(KernelCheck& check) {
-    check.at = clock_();
+    // The interval counts from the next reading of the clock: none is taken
+    // between a wake and the answer to what woke it.
+    check.at.reset();
     check.waits = waits_;
     check.calls = 0;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sky::platform {
@@ -27,7 +28,7 @@ public:
 
 // A device's note of when it last asked the kernel.
 struct KernelCheck {
-    std::int64_t at = 0;
+    std::optional<std::int64_t> at;
     std::uint64_t waits = ~std::uint64_t{0};
     std::uint32_t calls = 0;  // since the clock was last read
 };

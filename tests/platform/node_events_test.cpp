@@ -47,6 +47,15 @@ TEST(NodeEvents, DevicesAskTheKernelEveryIntervalAndAfterEveryWait) {
     events.sleep(0ms);
     EXPECT_TRUE(events.due(check));  // whatever woke the sleep is seen at once
     EXPECT_FALSE(events.due(check));
+    // A device that has just looked, as after a wake, waits the interval
+    // again, and noting that reads no clock.
+    const int readsBeforeLook = clockReads;
+    events.looked(check);
+    EXPECT_EQ(clockReads, readsBeforeLook);
+    fakeNow += NodeEvents::checkInterval;
+    for (int i = 0; i < 2 * static_cast<int>(NodeEvents::callsPerClockRead); ++i) {
+        ASSERT_FALSE(events.due(check));
+    }
     // So is what came while a caller slow to read held the door in a flush;
     // a flush that did not wait is no reason to look.
     const std::int64_t flushStart = fakeNow;

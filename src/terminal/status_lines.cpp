@@ -18,10 +18,14 @@ struct Placed {
     std::string_view text;
 };
 
+constexpr std::string_view blanks =
+    "                                                                                ";
+static_assert(blanks.size() == screenColumns);
+
 void blankRow(Screen& screen, int row) {
     screen.locate(row, 1);
     screen.setColour(0, 15);
-    screen.write(std::string(screenColumns, ' '));
+    screen.write(blanks);
 }
 
 }  // namespace
@@ -34,23 +38,29 @@ void drawStatusLines(Session& s) {
     blankRow(screen, lineRow);
 
     s.timeLeftText = minutesLeftText(s, clockSeconds(s));
-    const Text title = s.programTitle + "  " + s.programVersion;
+    // The title is its name, two blanks and the version.
+    const std::size_t titleLength = s.programTitle.size() + 2 + s.programVersion.size();
     const auto titleColumn =
-        static_cast<int>(std::floor((80.0 - static_cast<double>(title.size())) / 2.0 + 2.0));
+        static_cast<int>(std::floor((80.0 - static_cast<double>(titleLength)) / 2.0 + 2.0));
 
     screen.locate(lineRow, 2);
     screen.write("Baud:");
     screen.padTo(7);
-    screen.write("(" + s.portBaudText + ")");
+    screen.write("(");
+    screen.write(s.portBaudText);
+    screen.write(")");
     screen.padTo(18);
     screen.write("COM#:");
     screen.padTo(23);
     screen.write(numberItem(s.comPort));
     screen.padTo(titleColumn);
-    screen.write(title);
+    screen.write(s.programTitle);
+    screen.write("  ");
+    screen.write(s.programVersion);
     screen.padTo(64);
     screen.write("TimeLeft:");
-    screen.write(s.timeLeftText + " ");
+    screen.write(s.timeLeftText);
+    screen.write(" ");
     screen.newLine();
 
     blankRow(screen, userRow);

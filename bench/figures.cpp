@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -59,26 +60,32 @@ ViewTerminal::ViewTerminal() {
     size.ws_row = 25;
     size.ws_col = 80;
     ::ioctl(master_, TIOCSWINSZ, &size);
+    if (::pipe2(stop_.data(), O_CLOEXEC) != 0) {
+        throw std::runtime_error("no pipe");
+    }
     reader_ = std::thread([this] { run(); });
 }
 
 ViewTerminal::~ViewTerminal() {
-    stop_ = true;
+    ::close(stop_[1]);
     reader_.join();
+    ::close(stop_[0]);
     ::close(slave_);
     ::close(master_);
 }
 
 void ViewTerminal::run() {
+    // Blocks between frames: a reader that woke on a timer would break the
+    // quiet the latency figures are taken after.
     char buffer[65536];
     for (;;) {
-        const bool stopping = stop_;
-        pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, stopping ? 0 : 20) <= 0) {
-            if (stopping) {
-                return;
-            }
+        std::array<pollfd, 2> p{pollfd{master_, POLLIN, 0}, pollfd{stop_[0], POLLIN, 0}};
+        if (::poll(p.data(), p.size(), -1) < 0) {
             continue;
+        }
+        // What is still there when it stops is read first.
+        if (p[0].revents == 0) {
+            return;
         }
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) {
@@ -89,7 +96,7 @@ void ViewTerminal::run() {
 }
 
 std::size_t ViewTerminal::drawn() {
-    // The reader polls every 20 ms; wait until it has seen a quiet moment.
+    // Wait until the reader has seen a quiet moment.
     for (int i = 0; i < 50; ++i) {
         pollfd p{master_, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) {

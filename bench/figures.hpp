@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -59,7 +60,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     std::string path_;
-    std::atomic<bool> stop_{false};
+    std::array<int, 2> stop_ = {-1, -1};  // closing the write end stops the reader
     std::atomic<std::size_t> bytes_{0};
     std::thread reader_;
 };

@@ -94,6 +94,8 @@ int FdLine::waitFd() const {
 
 void FdLine::woken(short revents) {
     take(revents);
+    // The sleep has asked the kernel: a second look now would only repeat it.
+    events_->looked(check_);
 }
 
 std::size_t FdLine::room() const {
@@ -105,7 +107,7 @@ bool FdLine::readSome() {
         in_.clear();
         inHead_ = 0;
     }
-    std::array<std::uint8_t, 4096> buffer{};
+    std::array<std::uint8_t, 4096>& buffer = readBuffer_;
     const ssize_t n = read(inFd_, buffer.data(), std::min(buffer.size(), room()));
     if (n > 0) {
         in_.insert(in_.end(), buffer.begin(), buffer.begin() + n);
@@ -181,14 +183,23 @@ void FdLine::send(std::string_view bytes) {
     if (lost_ || closed_) {
         return;
     }
-    out_.append(bytes);
+    // Most sends are one byte of a colour-coded text.
+    if (bytes.size() == 1) {
+        out_.push_back(bytes.front());
+    } else {
+        out_.append(bytes);
+    }
     if (out_.size() - outHead_ >= sendChunk) {
         flush();
     }
 }
 
 void FdLine::flush() {
-    std::int64_t lastProgress = events_->now();
+    if (outHead_ >= out_.size()) {
+        return;
+    }
+    const std::int64_t start = events_->now();
+    std::int64_t lastProgress = start;
     while (outHead_ < out_.size() && !lost_ && !closed_) {
         const std::int64_t patienceLeft = nanos(patience_.stalledSend) - (events_->now() - lastProgress);
         if (patienceLeft <= 0) {
@@ -222,6 +233,8 @@ void FdLine::flush() {
     }
     out_.clear();
     outHead_ = 0;
+    // A caller slow to take his bytes held the door here, not in a sleep.
+    events_->waited(start);
 }
 
 void FdLine::drain() {

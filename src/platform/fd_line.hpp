@@ -3,6 +3,7 @@
 // stdio and serial lines add how their descriptors are opened and restored.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,9 @@ private:
     bool closed_ = false;
     std::vector<std::uint8_t> in_;
     std::size_t inHead_ = 0;
+    // Kept, not cleared for each read: the read after a wake is on the way
+    // to the caller's answer.
+    std::array<std::uint8_t, 4096> readBuffer_{};
     std::string out_;
     std::size_t outHead_ = 0;
     LinePatience patience_;

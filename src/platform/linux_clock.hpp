@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/local_time.hpp"
 #include "platform/node_events.hpp"
 #include "terminal/devices.hpp"
 
@@ -18,6 +19,7 @@ public:
 
 private:
     std::shared_ptr<NodeEvents> events_;
+    LocalTimes times_;
 };
 
 }  // namespace sky::platform

@@ -79,8 +79,8 @@ void LocalConsole::finish() {
         state_ = State::Finished;
         return;
     }
-    if (owed_) {
-        draw(latest_);
+    if (owed_ && latest_ != nullptr) {
+        draw(*latest_);
     }
     if (everDrawn_ && display_ >= 0) {
         writeOut(display_, leaveFrame(view_));
@@ -145,6 +145,7 @@ void LocalConsole::takeKeys(short revents) {
 
 void LocalConsole::woken(short revents) {
     takeKeys(revents);
+    events_->looked(check_);
 }
 
 std::optional<LocalKey> LocalConsole::readKey() {
@@ -178,7 +179,8 @@ void LocalConsole::show(const Screen& screen, bool settle) {
         // next settle, before the sysop's frame is written.
         const std::int64_t since = events_->sleeps() != sleepsAtDraw_ ? owedSince_ : lastDraw_;
         if (now - since < frameInterval) {
-            latest_ = screen;
+            // Not copied: this runs after every text of a burst.
+            latest_ = &screen;
             owed_ = true;
             return;
         }
@@ -191,6 +193,7 @@ void LocalConsole::show(const Screen& screen, bool settle) {
 
 void LocalConsole::draw(const Screen& screen) {
     owed_ = false;
+    latest_ = nullptr;
     if (display_ < 0) {
         return;
     }
@@ -223,8 +226,10 @@ bool LocalConsole::writeOut(int fd, std::string_view text) {
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !events_->closing()) {
+            const std::int64_t since = events_->now();
             std::array<pollfd, 2> fds = {pollfd{fd, POLLOUT, 0}, pollfd{events_->shutdownFd(), POLLIN, 0}};
             poll(fds.data(), fds.size(), -1);
+            events_->waited(since);
             continue;
         }
         if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && fd == display_) {

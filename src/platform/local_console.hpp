@@ -69,8 +69,10 @@ private:
     std::deque<terminal::LocalKey> keys_;
     std::vector<terminal::LocalKey> decoded_;
 
-    terminal::Screen drawn_;   // what the terminal shows, when drawnValid_
-    terminal::Screen latest_;  // the newest model not drawn yet, when owed_
+    terminal::Screen drawn_;  // what the terminal shows, when drawnValid_
+    // The newest model not drawn yet, when owed_: the door's one screen,
+    // which outlives every drawing owed (the door settles before it ends).
+    const terminal::Screen* latest_ = nullptr;
     bool drawnValid_ = false;
     bool everDrawn_ = false;
     bool owed_ = false;

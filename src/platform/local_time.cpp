@@ -18,4 +18,20 @@ terminal::WallTime wallTimeAt(std::time_t seconds, long nanoseconds) {
     return t;
 }
 
+terminal::WallTime LocalTimes::at(std::time_t seconds, long nanoseconds) {
+    // Seconds since the last conversion; an earlier reading (the clock set
+    // back) or the end of the minute asks the rules again.
+    const bool sameMinute = known_ && seconds >= seconds_ && seconds - seconds_ <= 59 - last_.second;
+    if (!sameMinute) {
+        last_ = wallTimeAt(seconds, nanoseconds);
+        seconds_ = seconds;
+        known_ = true;
+        return last_;
+    }
+    terminal::WallTime t = last_;
+    t.second += static_cast<int>(seconds - seconds_);
+    t.millisecond = static_cast<int>(nanoseconds / 1'000'000);
+    return t;
+}
+
 }  // namespace sky::platform

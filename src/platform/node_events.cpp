@@ -39,14 +39,35 @@ NodeEvents::~NodeEvents() {
     }
 }
 
-bool NodeEvents::due(KernelCheck& check) {
+bool NodeEvents::dueByClock(KernelCheck& check) {
     const std::int64_t t = clock_();
-    if (check.sleeps == sleeps_ && t - check.at < checkInterval) {
-        return false;
+    check.calls = 0;
+    if (check.waits == waits_) {
+        if (!check.at) {
+            check.at = t;
+            return false;
+        }
+        if (t - *check.at < checkInterval) {
+            return false;
+        }
     }
     check.at = t;
-    check.sleeps = sleeps_;
+    check.waits = waits_;
     return true;
+}
+
+void NodeEvents::looked(KernelCheck& check) {
+    // The interval counts from the next reading of the clock: none is taken
+    // between a wake and the answer to what woke it.
+    check.at.reset();
+    check.waits = waits_;
+    check.calls = 0;
+}
+
+void NodeEvents::waited(std::int64_t since) {
+    if (clock_() - since >= checkInterval) {
+        ++waits_;
+    }
 }
 
 void NodeEvents::add(EventSource& source) {
@@ -84,8 +105,11 @@ void NodeEvents::drain(int fd) {
 }
 
 Wake NodeEvents::sleep(std::chrono::milliseconds longest) {
-    std::vector<pollfd> fds;
-    std::vector<EventSource*> watched;
+    // Kept from sleep to sleep: no allocation on the way to a key's answer.
+    std::vector<pollfd>& fds = pollFds_;
+    std::vector<EventSource*>& watched = watched_;
+    fds.clear();
+    watched.clear();
     fds.push_back(pollfd{wakeRead_, POLLIN, 0});
     fds.push_back(pollfd{resizeRead_, POLLIN, 0});
     constexpr std::size_t fixed = 2;
@@ -100,6 +124,7 @@ Wake NodeEvents::sleep(std::chrono::milliseconds longest) {
         static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(longest.count(), 0, INT_MAX));
     const int ready = poll(fds.data(), fds.size(), timeout);
     ++sleeps_;
+    ++waits_;
 
     Wake wake = Wake::Timeout;
     if (ready < 0) {
@@ -115,12 +140,11 @@ Wake NodeEvents::sleep(std::chrono::milliseconds longest) {
         drain(wakeRead_);
         wake = Wake::Shutdown;
     }
-    for (std::size_t i = fixed; ready > 0 && i < fds.size(); ++i) {
-        if (fds[i].revents != 0) {
-            watched[i - fixed]->woken(fds[i].revents);
-            if (wake == Wake::Timeout) {
-                wake = Wake::Device;
-            }
+    // A device with nothing to show has been asked all the same.
+    for (std::size_t i = fixed; ready >= 0 && i < fds.size(); ++i) {
+        watched[i - fixed]->woken(fds[i].revents);
+        if (fds[i].revents != 0 && wake == Wake::Timeout) {
+            wake = Wake::Device;
         }
     }
     return wake;

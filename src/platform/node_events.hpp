@@ -1,11 +1,15 @@
 // The one place the door blocks: a sleep on the caller's line, the local
 // keyboard and the shutdown signals. Between sleeps, devices polled per byte
-// ask the kernel only every few milliseconds, and at once after a sleep.
+// ask the kernel only every few milliseconds, and read the clock only every
+// so many calls; a sleep asks the kernel for every device it watches.
 #pragma once
+
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sky::platform {
@@ -17,14 +21,16 @@ public:
     // The descriptor a sleep watches for input or hang-up; -1 for none (a
     // line already hung up must not wake every sleep).
     virtual int waitFd() const = 0;
-    // A sleep saw `revents` on waitFd(): take in what is there.
+    // A sleep watched waitFd() and saw `revents` there, 0 for nothing: take
+    // in what is there. The device has just asked the kernel.
     virtual void woken(short revents) = 0;
 };
 
 // A device's note of when it last asked the kernel.
 struct KernelCheck {
-    std::int64_t at = 0;
-    std::uint64_t sleeps = ~std::uint64_t{0};
+    std::optional<std::int64_t> at;
+    std::uint64_t waits = ~std::uint64_t{0};
+    std::uint32_t calls = 0;  // since the clock was last read
 };
 
 // Why a sleep ended.
@@ -36,6 +42,9 @@ std::int64_t monotonicNanos();
 class NodeEvents {
 public:
     static constexpr std::int64_t checkInterval = 10'000'000;  // nanoseconds
+    // Between waits the door runs flat out, a byte at a time: the clock is
+    // worth reading for a check only this often.
+    static constexpr std::uint32_t callsPerClockRead = 32;
 
     explicit NodeEvents(MonotonicNanos clock = monotonicNanos);
     ~NodeEvents();
@@ -43,8 +52,20 @@ public:
     NodeEvents& operator=(const NodeEvents&) = delete;
 
     std::int64_t now() const { return clock_(); }
-    // True (and noted) when the device should look at the kernel again.
-    bool due(KernelCheck& check);
+    // True (and noted) when the device should look at the kernel again: at
+    // once after a wait, else once the interval has passed (seen within
+    // callsPerClockRead calls).
+    bool due(KernelCheck& check) {
+        if (check.waits == waits_ && ++check.calls < callsPerClockRead) {
+            return false;
+        }
+        return dueByClock(check);
+    }
+    // The device has just looked.
+    void looked(KernelCheck& check);
+    // A wait outside sleep() that began at `since` (now()) is over: when it
+    // lasted the interval, every device looks again at its next check.
+    void waited(std::int64_t since);
 
     // Goes up by one with every sleep.
     std::uint64_t sleeps() const { return sleeps_; }
@@ -69,12 +90,16 @@ public:
     std::uint64_t resizes() const { return resizes_; }
 
 private:
+    bool dueByClock(KernelCheck& check);
     static void drain(int fd);
     static void poke(int fd) noexcept;
 
     MonotonicNanos clock_;
     std::uint64_t sleeps_ = 0;
+    std::uint64_t waits_ = 0;  // sleeps and long waits elsewhere
     std::vector<EventSource*> sources_;
+    std::vector<pollfd> pollFds_;
+    std::vector<EventSource*> watched_;
     std::atomic<bool> closing_{false};
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

@@ -1,5 +1,9 @@
 #include "terminal/colour_output.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "base/numbers.hpp"
 #include "terminal/events.hpp"
 #include "terminal/terminal.hpp"
@@ -13,12 +17,49 @@ constexpr std::string_view crLf = "\r\n";
 constexpr char backtick = '`';
 constexpr int brightWhite = 15;
 
+// localWrite of one byte, the commonest text of all.
+void showByte(Terminal& t, char c) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= ' ') {
+        t.screen.put(byte);
+    } else {
+        localWrite(t, std::string_view(&c, 1));
+    }
+}
+
 void sendAndShow(Terminal& t, char c) {
     service(t);
-    const std::string_view byte(&c, 1);
-    t.kit.sendText(byte);
-    localWrite(t, byte);
+    t.kit.sendText(std::string_view(&c, 1));
+    showByte(t, c);
 }
+
+// The bytes of one printColour for the line, joined on the stack when they
+// fit, as nearly all do, else on the heap.
+class Joined {
+public:
+    Joined& append(std::string_view part) {
+        if (!spilled_ && size_ + part.size() <= room_.size()) {
+            std::copy(part.begin(), part.end(), room_.begin() + static_cast<std::ptrdiff_t>(size_));
+            size_ += part.size();
+            return *this;
+        }
+        if (!spilled_) {
+            spill_.assign(room_.data(), size_);
+            spilled_ = true;
+        }
+        spill_.append(part);
+        return *this;
+    }
+    std::string_view text() const {
+        return spilled_ ? std::string_view(spill_) : std::string_view(room_.data(), size_);
+    }
+
+private:
+    std::array<char, 256> room_{};
+    std::size_t size_ = 0;
+    bool spilled_ = false;
+    std::string spill_;
+};
 
 }  // namespace
 
@@ -112,7 +153,7 @@ void printCoded(Terminal& t, std::string_view text, bool lineEnd) {
 void printColour(Terminal& t, const ColourText& shown) {
     const ColourCode picked = colourForNumber(shown.colour);
     t.screen.setColour(picked.colour, 0);
-    std::string out;
+    Joined out;
     if (shown.row > 0 && shown.column > 0) {
         out.append(esc)
             .append("[")
@@ -127,7 +168,7 @@ void printColour(Terminal& t, const ColourText& shown) {
         out.append(crLf);
     }
     service(t);
-    t.kit.sendText(out);
+    t.kit.sendText(out.text());
     localWrite(t, shown.text);
     if (shown.lineEnd) {
         t.screen.newLine();

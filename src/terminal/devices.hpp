@@ -68,8 +68,9 @@ public:
     // The next key pressed on the local keyboard, without waiting.
     virtual std::optional<LocalKey> readKey() = 0;
     // Make the sysop's view match the screen model. With settle false the
-    // device may defer the drawing; settle true is a promise that nothing
-    // changes for a while (the door is about to wait), so draw now.
+    // device may defer the drawing, holding on to `screen` until it draws;
+    // settle true is a promise that nothing changes for a while (the door is
+    // about to wait), so draw now.
     virtual void show(const Screen& screen, bool settle) = 0;
     virtual void bell() = 0;
     // True once the node is being shut down (the BBS asked the door to end).

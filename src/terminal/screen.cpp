@@ -45,12 +45,18 @@ void Screen::setWindow(int top, int bottom) {
     column_ = 1;
 }
 
-void Screen::clearWindow() {
-    for (int row = top_; row <= bottom_; ++row) {
-        for (int column = 1; column <= screenColumns; ++column) {
-            cell(row, column) = Cell{' ', attr_};
-        }
+void Screen::fillRows(int top, int bottom, Cell blank) {
+    // Rows lie one after another: one row is filled, then copied, which the
+    // compiler turns into block moves (a fill of two-byte cells it does not).
+    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(indexOf(top, 1));
+    std::fill_n(first, screenColumns, blank);
+    for (int row = top + 1; row <= bottom; ++row) {
+        std::copy_n(first, screenColumns, first + static_cast<std::ptrdiff_t>(row - top) * screenColumns);
     }
+}
+
+void Screen::clearWindow() {
+    fillRows(top_, bottom_, Cell{' ', attr_});
     row_ = top_;
     column_ = 1;
 }
@@ -102,7 +108,10 @@ void Screen::put(std::uint8_t glyph) {
     if (column_ > screenColumns) {
         newLine();
     }
-    cell(row_, column_) = Cell{glyph, attr_};
+    // The cursor is always on the screen here: no clamping, as every byte
+    // shown comes this way.
+    cells_[static_cast<std::size_t>(row_ - 1) * screenColumns + static_cast<std::size_t>(column_ - 1)] =
+        Cell{glyph, attr_};
     advance();
 }
 
@@ -119,6 +128,10 @@ void Screen::padTo(int column) {
 void Screen::write(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
+        if (byte >= ' ') {
+            put(byte);
+            continue;
+        }
         switch (byte) {
             case 7:
                 break;

@@ -64,6 +64,7 @@ public:
     friend bool operator==(const Screen&, const Screen&) = default;
 
 private:
+    void fillRows(int top, int bottom, Cell blank);
     void advance();
     void lineFeed();
 

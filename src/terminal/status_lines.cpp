@@ -18,10 +18,14 @@ struct Placed {
     std::string_view text;
 };
 
+constexpr std::string_view blanks =
+    "                                                                                ";
+static_assert(blanks.size() == screenColumns);
+
 void blankRow(Screen& screen, int row) {
     screen.locate(row, 1);
     screen.setColour(0, 15);
-    screen.write(std::string(screenColumns, ' '));
+    screen.write(blanks);
 }
 
 }  // namespace
@@ -34,23 +38,29 @@ void drawStatusLines(Terminal& t) {
     blankRow(screen, lineRow);
 
     t.timeLeftText = minutesLeftText(t, clockSeconds(t));
-    const Text title = t.programTitle + "  " + t.programVersion;
+    // The title is its name, two blanks and the version.
+    const std::size_t titleLength = t.programTitle.size() + 2 + t.programVersion.size();
     const auto titleColumn =
-        static_cast<int>(std::floor((80.0 - static_cast<double>(title.size())) / 2.0 + 2.0));
+        static_cast<int>(std::floor((80.0 - static_cast<double>(titleLength)) / 2.0 + 2.0));
 
     screen.locate(lineRow, 2);
     screen.write("Baud:");
     screen.padTo(7);
-    screen.write("(" + t.portBaudText + ")");
+    screen.write("(");
+    screen.write(t.portBaudText);
+    screen.write(")");
     screen.padTo(18);
     screen.write("COM#:");
     screen.padTo(23);
     screen.write(numberItem(t.comPort));
     screen.padTo(titleColumn);
-    screen.write(title);
+    screen.write(t.programTitle);
+    screen.write("  ");
+    screen.write(t.programVersion);
     screen.padTo(64);
     screen.write("TimeLeft:");
-    screen.write(t.timeLeftText + " ");
+    screen.write(t.timeLeftText);
+    screen.write(" ");
     screen.newLine();
 
     blankRow(screen, userRow);

@@ -37,6 +37,7 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
 
 std::vector<char*> pointers(std::vector<std::string>& words) {
     std::vector<char*> list;
+    list.reserve(words.size() + 1);
     for (std::string& word : words) {
         list.push_back(word.data());
     }
@@ -186,7 +187,18 @@ std::optional<Clock::time_point> DoorProcess::whenLongerThan(std::size_t receive
                                                              std::chrono::seconds patience) {
     const auto until = Clock::now() + patience;
     while (output_.size() <= received) {
-        if (Clock::now() >= until || !readSome(50)) {
+        pollfd ready{fromDoor_, POLLIN, 0};
+        if (::poll(&ready, 1, 50) > 0) {
+            // When the bytes could be read: reading and keeping them is the
+            // reader's own time, and more bytes take longer.
+            const auto came = Clock::now();
+            if (!readSome(0)) {
+                return std::nullopt;
+            }
+            if (output_.size() > received) {
+                return came;
+            }
+        } else if (Clock::now() >= until) {
             return std::nullopt;
         }
     }

@@ -59,8 +59,8 @@ public:
     // When the door was started (the fork), on the steady clock.
     std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
     // Reads until the output is longer than `received` bytes and gives the
-    // moment the read that made it so returned; nothing when the door ended
-    // or `patience` ran out first. For the benchmarks' timings.
+    // moment the bytes that made it so could be read; nothing when the door
+    // ended or `patience` ran out first. For the benchmarks' timings.
     std::optional<std::chrono::steady_clock::time_point> whenLongerThan(
         std::size_t received, std::chrono::seconds patience = std::chrono::seconds(20));
 

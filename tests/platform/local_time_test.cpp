@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace sky::platform {
 namespace {
@@ -89,6 +90,32 @@ TEST_F(LocalTimeZoneTest, TheLocalDateCountsNotTheUniversalOne) {
     EXPECT_EQ(t.day, 2);
     EXPECT_EQ(t.hour, 0);
     EXPECT_EQ(t.dayNumber, 1);
+}
+
+TEST_F(LocalTimeZoneTest, TimesReadOneAfterAnotherAreThoseOfTheZoneRules) {
+    // Across a minute, an hour, a change to summer time and back, midnight,
+    // and a clock set back.
+    useZone("Europe/Berlin");
+    const std::time_t springForward = 1'711'846'800;  // 2024-03-31 01:00 UTC
+    const std::time_t fallBack = 1'729'990'800;       // 2024-10-27 01:00 UTC
+    const std::time_t midnight = 1'735'686'000;       // 2025-01-01 00:00 local
+    LocalTimes times;
+    for (const std::time_t start : {springForward, fallBack, midnight}) {
+        for (const std::time_t step : {1, 7, 59, 61}) {
+            for (std::time_t t = start - 125; t < start + 125; t += step) {
+                const terminal::WallTime got = times.at(t, 250'000'000);
+                const terminal::WallTime want = wallTimeAt(t, 250'000'000);
+                ASSERT_EQ(std::tie(got.year, got.month, got.day, got.hour, got.minute, got.second,
+                                   got.millisecond, got.dayNumber),
+                          std::tie(want.year, want.month, want.day, want.hour, want.minute, want.second,
+                                   want.millisecond, want.dayNumber))
+                    << t << " by " << step;
+            }
+        }
+    }
+    const terminal::WallTime back = times.at(midnight - 3600, 0);
+    EXPECT_EQ(back.hour, 23);
+    EXPECT_EQ(back.dayNumber, wallTimeAt(midnight - 3600, 0).dayNumber);
 }
 
 }  // namespace

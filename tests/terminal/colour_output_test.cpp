@@ -80,8 +80,11 @@ TEST(PrintColour, PositionsColoursAndEndsLines) {
         std::int16_t lineEnd, colour, row, column;
         std::string remote;
     };
+    // Longer than any text the door shows in one piece.
+    const std::string wide(300, 'w');
     const Case cases[] = {
         {"", 0, 14, 22, 1, seq("[22;1H") + seq("[1;33;40m")},
+        {wide, 1, 3, 22, 1, seq("[22;1H") + seq("[0;36;40m") + wide + "\r\n"},
         {"x", 1, 0, 0, 0, seq("[1;37;40m") + "x\r\n"},
         {"x", 2, 16, 0, 0, seq("[1;37;40m") + "x\r\n"},
         {"`0", 0, 2, 5, 0, seq("[0;32;40m") + "`0"},

@@ -34,5 +34,24 @@ TEST(Screen, AOneRowWindowOnlyClearsItsRow) {
     EXPECT_EQ(screen.cursorRow(), 25);
 }
 
+TEST(Screen, ClearingTheWindowBlanksItsRowsInTheColourInUseAndNothingElse) {
+    Screen screen;
+    for (int row = 1; row <= screenRows; ++row) {
+        screen.locate(row, 1);
+        screen.write(std::string(screenColumns, 'x'));
+    }
+    screen.setWindow(2, 23);
+    screen.setColour(14, 1);
+    screen.clearWindow();
+    for (int row = 1; row <= screenRows; ++row) {
+        const bool inside = row >= 2 && row <= 23;
+        EXPECT_EQ(screen.rowText(row), std::string(screenColumns, inside ? ' ' : 'x')) << row;
+        EXPECT_EQ(screen.cell(row, 1).attr, inside ? attribute(14, 1) : attribute(7, 0)) << row;
+        EXPECT_EQ(screen.cell(row, screenColumns).attr, screen.cell(row, 1).attr) << row;
+    }
+    EXPECT_EQ(screen.cursorRow(), 2);
+    EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
 }  // namespace
 }  // namespace sky::terminal

@@ -27,6 +27,7 @@ fi
 if [ "$group" = tests ]; then
     packages+=(libgtest-dev libgmock-dev)
     packages+=(clang)                          # the second compiler scripts/test.sh builds with
+    packages+=(clang-format clang-tidy)        # scripts/lint.sh, which scripts/test.sh runs
     packages+=(inetutils-telnetd telnet socat) # the telnet and pseudo-terminal callers
     packages+=(util-linux mount)               # unshare and mount: private mounts for COM1 and a full disk
     packages+=(tmux)                           # the sysop's view read back

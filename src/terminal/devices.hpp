@@ -29,6 +29,7 @@ struct LineSettings {
 class Line {
 public:
     virtual ~Line() = default;
+    // Dropped once the carrier is gone.
     virtual void send(std::string_view bytes) = 0;
     virtual void flush() = 0;
     // False once the caller is gone (hang-up, end of input, failed write).

@@ -64,6 +64,14 @@ void SerialKit::sendText(std::string_view text) {
     }
 }
 
+void SerialKit::sendServicedByte(char byte) {
+    if (byte == '\xff') {
+        sendText(std::string_view(&byte, 1));  // perhaps doubled for telnet
+    } else if (line_) {
+        line_->send(std::string_view(&byte, 1));
+    }
+}
+
 bool SerialKit::look() {
     if (burst_.empty()) {
         while (burst_.size() < burstLimit && line_->dataWaiting()) {

@@ -4,8 +4,10 @@
 // error and the system log get when there is no visit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -70,14 +72,17 @@ private:
 };
 
 // One run of the wrapper, its standard input and output one end of a
-// connection as inetd hands it over, its standard error a pipe of its own.
+// connection as inetd hands it over, its standard error a pipe of its own,
+// and a terminal it was started from, as a sysop starts a server at his.
 class WrapperRun {
 public:
     WrapperRun(const std::vector<std::string>& options, const std::string& binDir, mode_t mask = 022) {
         int connection[2];
         int errors[2];
+        int terminal = -1;
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, connection) != 0 ||
-            ::pipe2(errors, O_CLOEXEC) != 0) {
+            ::pipe2(errors, O_CLOEXEC) != 0 ||
+            ::openpty(&terminal_, &terminal, nullptr, nullptr, nullptr) != 0) {
             return;
         }
         std::vector<std::string> words = {SKY_NODE_WRAPPER};
@@ -92,6 +97,10 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::umask(mask);
+            ::setsid();
+            ::ioctl(terminal, TIOCSCTTY, 0);
+            ::close(terminal);
+            ::close(terminal_);
             ::dup2(connection[1], 0);
             ::dup2(connection[1], 1);
             ::dup2(errors[1], 2);
@@ -100,6 +109,7 @@ public:
         }
         ::close(connection[1]);
         ::close(errors[1]);
+        ::close(terminal);
         line.adopt(connection[0]);
         errors_ = errors[0];
     }
@@ -108,8 +118,10 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (errors_ >= 0) {
-            ::close(errors_);
+        for (const int fd : {errors_, terminal_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
         }
     }
     WrapperRun(const WrapperRun&) = delete;
@@ -150,6 +162,7 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
     int errors_ = -1;
+    int terminal_ = -1;
 };
 
 struct NodeWrapper : ::testing::Test {
@@ -173,6 +186,7 @@ struct NodeWrapper : ::testing::Test {
                   "  echo \"arguments $*\"\n"
                   "  echo \"cwd $(pwd)\"\n"
                   "  echo \"stderr $(readlink /proc/$$/fd/2)\"\n"
+                  "  (exec 3</dev/tty) 2>/dev/null && echo 'a terminal' || echo 'no terminal'\n"
                   "  echo \"mode $(stat -c %a INFO.$n)\"\n"
                   "  flock -n skyhol-node.$n.lock true && echo 'lock free' || echo 'lock held'\n"
                   "} >../seen.$n\n"
@@ -210,7 +224,7 @@ TEST_F(NodeWrapper, TheDoorRunsInLordsDirectoryOnTheLineWithTheNodeLockedAndNoth
     WrapperRun run(options({"--template=" + templateFile}), bin);
     ASSERT_NO_FATAL_FAILURE(visit(run, 1));
     EXPECT_EQ(run.line.output().rfind("door on node 1", 0), 0u) << "the door speaks first";
-    EXPECT_EQ(seen(1), "arguments 1\ncwd " + lord + "\nstderr /dev/null\nmode 640\nlock held\n");
+    EXPECT_EQ(seen(1), "arguments 1\ncwd " + lord + "\nstderr /dev/null\nno terminal\nmode 640\nlock held\n");
     EXPECT_EQ(dropped(1), droppedFrom(templateLines));
     EXPECT_EQ(namesIn(lord), std::set<std::string>{});
     EXPECT_NE(syslog().find("-p user.info -- node 1: door.sh starts"), std::string::npos) << syslog();

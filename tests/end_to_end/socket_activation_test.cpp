@@ -181,6 +181,27 @@ TEST_P(SocketActivation, TwoTelnetCallersPlayAtOnceOnTwoNodesAndAThirdIsTurnedAw
     EXPECT_EQ(count(dir.read("MAIL2.DAT"), "***** YOU are stopped by a messenger"), 2u);
 }
 
+// The example units as systemd reads them, ExecStart= the wrapper as built.
+TEST(ExampleUnits, AreValidForSystemd) {
+    const Tools tools = findTools({"systemd-analyze"});
+    SKY_NEEDS(tools.missing);
+    NodeDirectory dir;
+    std::string service = readFile(SKY_EXAMPLES_DIR "/skyhol-node@.service");
+    const std::string installed = "ExecStart=/usr/games/skyhol-node ";
+    ASSERT_NE(service.find(installed), std::string::npos);
+    service.replace(service.find(installed), installed.size(),
+                    std::string("ExecStart=") + SKY_NODE_WRAPPER + " ");
+    writeFile(dir.path() + "/skyhol-node@.service", service);
+    writeFile(dir.path() + "/skyhol-node.socket", readFile(SKY_EXAMPLES_DIR "/skyhol-node.socket"));
+    // Unknown keys are only warned of: the report must be empty.
+    Child verify({tools["systemd-analyze"], "verify", "--man=no", dir.path() + "/skyhol-node.socket",
+                  dir.path() + "/skyhol-node@.service"},
+                 Child::Through::Output);
+    ASSERT_TRUE(verify.ended(60s));
+    EXPECT_EQ(verify.status(), 0) << verify.stream.output();
+    EXPECT_EQ(verify.stream.output(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SocketActivation,
                          ::testing::Values(Mode{"LineMode", {}, "\r"},
                                            Mode{"CharacterMode", {"--telnet"}, ""}),

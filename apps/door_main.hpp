@@ -5,15 +5,15 @@
 #include <cstdio>
 
 #include "frame/door.hpp"
-#include "frame/random.hpp"
 #include "platform/linux_node.hpp"
 #include "platform/program_information.hpp"
 #include "platform/shutdown_signals.hpp"
 #include "releases/release.hpp"
+#include "terminal/random.hpp"
 
 namespace sky {
 
-inline int doorMain(const releases::Release& release, int argc, char** argv) {
+inline int doorMain(const Release& release, int argc, char** argv) {
     // Before anything else, and never undone: a BBS that ends the node at any
     // moment still gets status 0.
     platform::installSignalHandlers();
@@ -24,7 +24,7 @@ inline int doorMain(const releases::Release& release, int argc, char** argv) {
     }
     const std::string tail = platform::LinuxNode::commandTail(argc, argv);
     platform::LinuxNode node(tail);
-    frame::SeededRandom random;
+    terminal::SeededRandom random;
     return frame::runDoor(release, tail, {node.lines(), node.console(), node.clock(), random});
 }
 

@@ -14,14 +14,14 @@
 #include <string>
 
 #include "figures.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
 #include "platform/linux_clock.hpp"
 #include "platform/local_console.hpp"
 #include "platform/node_events.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
 #include "releases/release.hpp"
+#include "session/session.hpp"
+#include "terminal/random.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ double timeSearch(const std::filesystem::path& directory, Attach attach) {
     sky::platform::LocalConsole console(events, sky::platform::Charset::Utf8);
     attach(console);
     sky::platform::LinuxClock clock(events);
-    sky::frame::SeededRandom random;
+    sky::terminal::SeededRandom random;
     NoLines lines;
     sky::Session s(sky::releases::release057(), {lines, console, clock, random});
     s.gameDirectory = directory.string() + "/";

@@ -27,6 +27,7 @@ fi
 if [ "$group" = tests ]; then
     packages+=(libgtest-dev libgmock-dev)
     packages+=(clang)                          # the second compiler scripts/test.sh builds with
+    packages+=(clang-format clang-tidy)        # scripts/lint.sh, which scripts/test.sh runs
     packages+=(inetutils-telnetd telnet socat) # the telnet and pseudo-terminal callers
     packages+=(inetutils-inetd systemd)        # skyhol-node behind inetd and socket activation
     packages+=(shellcheck)                     # skyhol-node checked as a POSIX shell script

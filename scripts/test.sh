@@ -2,8 +2,9 @@
 # Installs what is needed, then builds and runs every test in each
 # configuration: as built for sysops, as a Release build, under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with clang; then
-# checks the Debian package (scripts/package-check.sh) and runs each fuzzer
-# briefly, each counted as one test more. A broken
+# checks the format and runs clang-tidy (scripts/lint.sh), checks the Debian
+# package (scripts/package-check.sh) and runs each fuzzer briefly, each
+# counted as one test more. A broken
 # configuration does not stop the others; the last line sums up all of them
 # as "N passed, N failed", and the exit status is non-zero if anything failed.
 # JOBS=<n> limits the parallel jobs (default: every core); FUZZ_SECONDS=<n>
@@ -53,6 +54,14 @@ check relwithdebinfo build-relwithdebinfo -DCMAKE_BUILD_TYPE=RelWithDebInfo
 check release build-release -DCMAKE_BUILD_TYPE=Release
 check sanitize build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSKY_SANITIZE=ON
 check clang build-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+
+echo "== lint (build-clang/)"
+if scripts/lint.sh; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+    broken+=("lint: clang-format or clang-tidy found something")
+fi
 
 echo "== package (dist/)"
 if JOBS=$jobs scripts/package-check.sh; then

@@ -3,12 +3,12 @@
 #include <array>
 #include <string>
 
-#include "frame/dos_files.hpp"
-#include "frame/file_check.hpp"
-#include "frame/logs.hpp"
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
+#include "session/file_check.hpp"
+#include "session/logs.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
@@ -28,8 +28,8 @@ void reportMissing(Session& s) {
     localLine(s, "");
     terminal::localBell(s);
     // Nodes may start together on one board; this line is written under lock.
-    appendLines("SKYHOL.ERR", {"SKYHOL.DEF <---- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " + " / " +
-                               terminal::dateText(s) + " at " + terminal::timeText(s)});
+    session::appendLines("SKYHOL.ERR", {"SKYHOL.DEF <---- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
+                                        " / " + terminal::dateText(s) + " at " + terminal::timeText(s)});
     terminal::waitSeconds(s, 1);
 }
 
@@ -49,7 +49,7 @@ void showDebugListing(Session& s, const std::array<Text, lineCount>& lines) {
 }  // namespace
 
 void readConfiguration(Session& s) {
-    if (!fileExists(s, fileName)) {
+    if (!session::fileExists(s, fileName)) {
         reportMissing(s);
         return;
     }

@@ -4,12 +4,12 @@
 #include <functional>
 #include <new>
 
-#include "frame/drop_file.hpp"
+#include "base/endings.hpp"
+#include "frame/carrier_loss.hpp"
 #include "frame/error_trap.hpp"
 #include "frame/main_menu.hpp"
+#include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
-#include "terminal/carrier_loss.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::frame {
@@ -27,38 +27,38 @@ Step endingAfter(Session& s, const Step& step) {
     try {
         step();
         return {};
-    } catch (const terminal::ReturnRequested&) {
+    } catch (const ReturnRequested&) {
         if (s.ending != Ending::None) {
             return {};
         }
         s.ending = Ending::Orderly;
         return [&s] { returnToHost(s); };
-    } catch (const terminal::CarrierLost&) {
+    } catch (const CarrierLost&) {
         if (s.ending == Ending::CarrierLoss || s.ending == Ending::ErrorTrap) {
             return {};
         }
         s.ending = Ending::CarrierLoss;
         s.kit.enableCarrierEvent(false);
-        return [&s] { terminal::onCarrierLost(s); };
-    } catch (const terminal::ProgramError& error) {
+        return [&s] { onCarrierLost(s); };
+    } catch (const ProgramError& error) {
         if (s.ending == Ending::ErrorTrap) {
             return {};
         }
         s.ending = Ending::ErrorTrap;
         s.kit.enableCarrierEvent(false);
         return [&s, error] { onProgramError(s, error.code, error.location); };
-    } catch (const terminal::ProgramEnded&) {
+    } catch (const ProgramEnded&) {
         return {};
     } catch (const std::bad_alloc&) {
-        return endingAfter(s, [] { throw terminal::ProgramError{outOfMemory, 0}; });
+        return endingAfter(s, [] { throw ProgramError{outOfMemory, 0}; });
     } catch (const std::exception&) {
-        return endingAfter(s, [] { throw terminal::ProgramError{internalError, 0}; });
+        return endingAfter(s, [] { throw ProgramError{internalError, 0}; });
     }
 }
 
 }  // namespace
 
-int runDoor(const releases::Release& release, std::string_view commandTail, Devices devices) {
+int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices) {
     Session s(release, devices);
     Step step = [&s, commandTail] {
         startUp(s, commandTail);

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-#include "frame/session.hpp"
+#include "session/session.hpp"
 
 namespace sky::frame {
 
 // Always 0, whatever happened: the host takes over from here.
-int runDoor(const releases::Release& release, std::string_view commandTail, Devices devices);
+int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices);
 
 }  // namespace sky::frame

@@ -3,17 +3,14 @@
 #include <array>
 #include <functional>
 
-#include "frame/dos_files.hpp"
-#include "frame/file_check.hpp"
-#include "frame/logs.hpp"
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
-#include "players/player_file.hpp"
-#include "players/stats.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
+#include "session/file_check.hpp"
+#include "session/logs.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
-#include "terminal/status_lines.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::frame {
@@ -28,25 +25,25 @@ constexpr std::size_t lineCount = 14;
 // The fourteen lines in file order, with whether the exit writes them back
 // without their leading blanks.
 struct DropLine {
-    Text SessionState::*field;
+    Text Session::*field;
     bool trimmedOnExit;
 };
 
 constexpr std::array<DropLine, lineCount> dropLines{{
-    {&SessionState::lordAccount, false},
-    {&SessionState::graphicsText, false},
-    {&SessionState::ripText, false},
-    {&SessionState::fairyText, false},
-    {&SessionState::timeLeftText, true},
-    {&SessionState::lordHandle, false},
-    {&SessionState::realFirstName, false},
-    {&SessionState::realLastName, false},
-    {&SessionState::comPortText, true},
-    {&SessionState::remoteBaudText, true},
-    {&SessionState::portBaudText, true},
-    {&SessionState::fossilText, false},
-    {&SessionState::hostStatusText, false},
-    {&SessionState::gameModeText, false},
+    {&Session::lordAccount, false},
+    {&Session::graphicsText, false},
+    {&Session::ripText, false},
+    {&Session::fairyText, false},
+    {&Session::timeLeftText, true},
+    {&Session::lordHandle, false},
+    {&Session::realFirstName, false},
+    {&Session::realLastName, false},
+    {&Session::comPortText, true},
+    {&Session::remoteBaudText, true},
+    {&Session::portBaudText, true},
+    {&Session::fossilText, false},
+    {&Session::hostStatusText, false},
+    {&Session::gameModeText, false},
 }};
 
 void showFound(Session& s, const Text& name) {
@@ -128,13 +125,13 @@ Text dropFileName(const Session& s) {
 
 void readDropFile(Session& s) {
     const Text name = dropFileName(s);
-    if (!fileExists(s, name)) {
+    if (!session::fileExists(s, name)) {
         reportMissing(s, name);
-        appendLines(errorLogPath(s),
-                    {"",
-                     s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " + " / " +
-                         terminal::dateText(s) + " at " + terminal::timeText(s),
-                     hyphens(66)});
+        session::appendLines(session::errorLogPath(s),
+                             {"",
+                              s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
+                                  " -> " + " / " + terminal::dateText(s) + " at " + terminal::timeText(s),
+                              session::hyphens(66)});
     }
     localLine(s, "");
     showFound(s, name);
@@ -161,15 +158,16 @@ void readDropFile(Session& s) {
     }
 }
 
-void returnToHost(Session& s) {
+void writeBackDropFile(Session& s) {
     const Text name = dropFileName(s);
-    if (!fileExists(s, name)) {
+    if (!session::fileExists(s, name)) {
         reportMissing(s, name);
-        appendLines(errorLogPath(s),
-                    {"",
-                     s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
-                         "Can NOT update NODE.x INFO",
-                     " / " + terminal::dateText(s) + " at " + terminal::timeText(s), hyphens(66)});
+        session::appendLines(
+            session::errorLogPath(s),
+            {"",
+             s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
+                 "Can NOT update NODE.x INFO",
+             " / " + terminal::dateText(s) + " at " + terminal::timeText(s), session::hyphens(66)});
     }
     localLine(s, "");
     Text contents;
@@ -180,24 +178,6 @@ void returnToHost(Session& s) {
     replaceFile(name, contents);
     showFound(s, name);
     localLine(s, "", 15);
-
-    terminal::printColour(s, {.text = s.formFeed, .colour = 10});
-    terminal::drawStatusLines(s);
-    static constexpr std::array farewell{
-        terminal::line("", 15),
-        terminal::piece("You start to follow the long path back to the ", 10),
-        terminal::line("REALM", 2),
-        terminal::line("", 10),
-        terminal::line("On leaving, you notice someone has carved something else in the OAK tree.", 2),
-        terminal::line("It reads : ", 10),
-        terminal::line("", 10),
-        terminal::line("Y'ALL COME BACK SOON NOW!......", 15),
-    };
-    terminal::printTexts(s, farewell);
-    players::savePlayerRecord(s);
-    terminal::printColour(s, {.text = "", .colour = 10, .lineEnd = true});
-    players::statsAndMessenger(s, players::mailOnly);
-    appendExitBlock(s);
 }
 
 }  // namespace sky::frame

@@ -1,8 +1,8 @@
 // INFO.<node>, the host's fourteen-line drop file: read once at start-up and
-// written back by the orderly exit, which returns the caller to the host.
+// written back by the orderly exit with the minutes left and the fairy line.
 #pragma once
 
-#include "frame/session_state.hpp"
+#include "base/texts.hpp"
 
 namespace sky {
 struct Session;
@@ -15,7 +15,7 @@ Text dropFileName(const Session& s);
 // Does not return (error trap) when the file is missing or short.
 void readDropFile(Session& s);
 
-// The orderly exit: drop file written back, farewell, records and logs.
-void returnToHost(Session& s);
+// The file rewritten whole; a missing one is logged and made anew.
+void writeBackDropFile(Session& s);
 
 }  // namespace sky::frame

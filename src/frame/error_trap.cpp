@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "frame/logs.hpp"
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
+#include "base/endings.hpp"
+#include "base/numbers.hpp"
+#include "session/logs.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
@@ -47,13 +47,14 @@ void onProgramError(Session& s, int code, int location) {
     show(s, "Error " + numberText(code) + " in line " + numberText(location), 13);
     const std::string_view description = errorDescription(code);
     try {
-        appendLines(nodeLogPath(s),
-                    {"",
-                     s.programTitle + " ERROR" + numberItem(code) + " at line" + numberItem(location) +
-                         "on " + terminal::dateText(s) + " at " + terminal::timeText(s),
-                     "ERROR -----> " + Text(description), hyphens(65)});
-    } catch (const terminal::ProgramError&) {
-        throw terminal::ProgramEnded{};  // the trap itself failed: end at once
+        session::appendLines(
+            session::nodeLogPath(s),
+            {"",
+             s.programTitle + " ERROR" + numberItem(code) + " at line" + numberItem(location) + "on " +
+                 terminal::dateText(s) + " at " + terminal::timeText(s),
+             "ERROR -----> " + Text(description), session::hyphens(65)});
+    } catch (const ProgramError&) {
+        throw ProgramEnded{};  // the trap itself failed: end at once
     }
     const std::array farewell{
         terminal::line(description, 15),

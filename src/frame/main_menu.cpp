@@ -3,17 +3,17 @@
 #include <array>
 #include <string_view>
 
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/endings.hpp"
+#include "base/texts.hpp"
 #include "game/chancellor.hpp"
 #include "game/colour_codes.hpp"
 #include "game/info.hpp"
 #include "game/journey.hpp"
 #include "players/stats.hpp"
+#include "session/screen_files.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/input.hpp"
-#include "terminal/screen_files.hpp"
 #include "terminal/status_lines.hpp"
 
 namespace sky::frame {
@@ -88,13 +88,13 @@ void sysopMenu(Session& s) {
         terminal::printCoded(s, "`%");
         const Text choice = s.inputText;
         if (choice == "1") {
-            terminal::sendScreen(s, "SCREEN1");
+            session::sendScreen(s, "SCREEN1");
         } else if (choice == "2") {
-            terminal::sendScreen(s, "SCREEN2");
+            session::sendScreen(s, "SCREEN2");
         } else if (choice == "3") {
             game::showColourCodes(s);
         } else if (choice == "4") {
-            players::statsAndMessenger(s, players::statsScreen);
+            players::statsAndMessenger(s, players::StatsMode::StatsScreen);
         } else {
             return;
         }
@@ -126,7 +126,7 @@ void mainLoop(Session& s) {
             terminal::printTexts(s, roadTexts);
             game::takeJourney(s);
         } else if (choice == "R") {
-            throw terminal::ReturnRequested{};
+            throw ReturnRequested{};
         }
     }
 }

@@ -1,17 +1,18 @@
 #include "frame/start_up.hpp"
 
+#include "base/endings.hpp"
+#include "base/identity.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
+#include "frame/carrier_loss.hpp"
 #include "frame/configuration.hpp"
 #include "frame/drop_file.hpp"
-#include "frame/logs.hpp"
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "players/player_file.hpp"
-#include "terminal/carrier_loss.hpp"
+#include "session/logs.hpp"
+#include "session/screen_files.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
-#include "terminal/screen_files.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::frame {
@@ -35,7 +36,7 @@ void showBanner(Session& s) {
     localLine(s, "Invalid Comand line parameters.... Exiting!");
     terminal::localBell(s);
     s.kit.closeComm();
-    throw terminal::ProgramEnded{};
+    throw ProgramEnded{};
 }
 
 void chooseInterruptLine(Session& s) {
@@ -149,9 +150,9 @@ void startUp(Session& s, std::string_view commandTail) {
         localLine(s, "ENTERING SKYHOLLOW DOOR");
         terminal::waitSeconds(s, 1);
     }
-    writeEntryLog(s);
-    terminal::armCarrierWatch(s);
-    terminal::sendScreen(s, "INTRO1");
+    session::writeEntryLog(s);
+    armCarrierWatch(s);
+    session::sendScreen(s, "INTRO1");
 }
 
 }  // namespace sky::frame

@@ -18,7 +18,7 @@ struct StartUpForm {
     bool irqSelection = true;
 };
 
-inline constexpr std::string_view programTitle = "SKYHOLLOW IGM DOOR";
+inline constexpr StartUpForm startUpForm{.irqSelection = true};
 
 // `commandTail` is the command line after the program name.
 void startUp(Session& s, std::string_view commandTail);

@@ -1,7 +1,7 @@
 #include "game/answers.hpp"
 
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/texts.hpp"
+#include "session/session.hpp"
 
 namespace sky::game {
 

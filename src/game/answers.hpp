@@ -1,7 +1,7 @@
 // The journey's reads: one key, a minute to press it, compared upper-cased.
 #pragma once
 
-#include "frame/session_state.hpp"
+#include "session/session_state.hpp"
 #include "terminal/input.hpp"
 
 namespace sky {

@@ -2,11 +2,11 @@
 // with something, at least bonus points.
 #include <array>
 
-#include "frame/session.hpp"
 #include "game/answers.hpp"
-#include "game/gains.hpp"
 #include "game/lodge.hpp"
 #include "players/rewards.hpp"
+#include "session/session.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/input.hpp"

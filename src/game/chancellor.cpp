@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
+#include "session/screen_files.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
-#include "terminal/screen_files.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -68,7 +68,7 @@ bool offerAccepted(Session& s) {
 
 void playTest(Session& s) {
     terminal::printTexts(s, test);
-    const std::int32_t secret = frame::draw(s, 99, 1);
+    const std::int32_t secret = terminal::randomNumber(s, 1, 99);
     // The sysop may watch the game; the caller must not see the answer.
     terminal::localLine(s, numberItem(secret), 15);
     for (std::int16_t tried = 1;; ++tried) {
@@ -97,9 +97,9 @@ void playTest(Session& s) {
 }  // namespace
 
 void visitChancellor(Session& s) {
-    terminal::sendScreen(s, "CHANCE");
+    session::sendScreen(s, "CHANCE");
     terminal::printTexts(s, busy);
-    if (s.playState == 1) {
+    if (s.playState == PlayState::PlayedToday) {
         terminal::printTexts(s, playedToday);
     } else if (s.chancellorSeen != 0) {
         terminal::printCoded(s, "`2Come back tomorrow`2");

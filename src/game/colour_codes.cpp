@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 #include "terminal/status_lines.hpp"

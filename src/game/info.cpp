@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/texts.hpp"
 #include "game/old_man.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 #include "terminal/status_lines.hpp"

@@ -2,15 +2,15 @@
 
 #include <array>
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "game/sack.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -19,8 +19,6 @@ namespace {
 using terminal::coded;
 using terminal::line;
 using terminal::piece;
-
-constexpr std::int16_t playedToday = 1;
 
 constexpr std::array sysopLetThrough{
     coded(""),
@@ -66,7 +64,7 @@ constexpr std::array<void (*)(Session&), 6> encounters{
 // The configured sysop may journey again on a day he has played; his name is
 // compared trimmed but in its letter case.
 bool letThrough(Session& s) {
-    if (s.playState != playedToday) {
+    if (s.playState != PlayState::PlayedToday) {
         return true;
     }
     if (trim(s.sysopName) == trim(s.callerName)) {
@@ -95,7 +93,7 @@ bool goesOn(Session& s) {
 
 void meetSomething(Session& s) {
     terminal::printText(s, line("After what seems like hours you stumble upon", 2));
-    const std::int32_t drawn = frame::draw(s, 8, 1);
+    const std::int32_t drawn = terminal::randomNumber(s, 1, 8);
     if (drawn >= 1 && drawn <= std::ssize(encounters)) {
         encounters.at(static_cast<std::size_t>(drawn - 1))(s);
     } else {
@@ -124,7 +122,7 @@ void takeJourney(Session& s) {
     }
     // Used up: refused for the rest of the run, and of the day once saved.
     if (s.encountersDone >= s.encounterLimit) {
-        s.playState = playedToday;
+        s.playState = PlayState::PlayedToday;
     }
 }
 

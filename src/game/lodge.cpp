@@ -4,15 +4,15 @@
 
 #include <array>
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
-#include "game/gains.hpp"
+#include "session/session.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -68,7 +68,7 @@ void repeat(Session& s, std::string_view text, int times) {
 void knock(Session& s) {
     repeat(s, "`$KNOCK......", 4);
     printCoded(s, "");
-    const std::int32_t answered = frame::draw(s, 8, 1);
+    const std::int32_t answered = terminal::randomNumber(s, 1, 8);
     if (answered <= 3) {
         printCoded(s, "`0No one answers");
         addTo(s.totals.experience, 10);

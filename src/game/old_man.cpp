@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
+#include "session/session.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -91,7 +91,7 @@ void showDetails(Session& s) {
 const StatusRow& statusRow(const Session& s, const OldManForm& form) {
     const std::size_t last = form.statuses.size() - 1;
     const auto state = static_cast<std::size_t>(s.playState);
-    return form.statuses.at(s.playState >= 0 && state < last ? state : last);
+    return form.statuses.at(s.playState >= PlayState::NotPlayedToday && state < last ? state : last);
 }
 
 void showStatus(Session& s, const OldManForm& form, std::int16_t amount) {
@@ -155,7 +155,7 @@ void questionOldMan(Session& s) {
     showTitle(s, form);
     terminal::pauseForEnter(s);
     showDetails(s);
-    const auto amount = static_cast<std::int16_t>(frame::draw(s, 1000, 1));
+    const auto amount = static_cast<std::int16_t>(terminal::randomNumber(s, 1, 1000));
     showStatus(s, form, amount);
     showGraphics(s);
     showEarnings(s);

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "game/gains.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
 
 namespace sky {
@@ -33,7 +33,7 @@ struct OldManForm {
     std::span<const terminal::ScreenText> paidToday;
     std::span<const terminal::ScreenText> greedy;
     std::int16_t strengthPerQuestion = 0;
-    // By playState 0, 1 and 2; the last row for any other value.
+    // By playState, in the order of its values; the last row for any other.
     std::array<StatusRow, 4> statuses;
 };
 

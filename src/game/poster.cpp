@@ -1,11 +1,11 @@
 #include "game/poster.hpp"
 
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
 #include "players/rewards.hpp"
+#include "session/session.hpp"
 
 namespace sky::game {
 

@@ -1,13 +1,13 @@
 // The small leather pouch: gold, a scorpion or nothing at all.
 #include <array>
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
-#include "game/gains.hpp"
+#include "session/session.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -47,7 +47,7 @@ constexpr std::array vanishes{
 
 void findGold(Session& s) {
     terminal::printText(s, line("", 13));
-    const std::int32_t gold = frame::draw(s, 100000, 1);
+    const std::int32_t gold = terminal::randomNumber(s, 1, 100000);
     terminal::printCoded(s, "`2You pick it up and find `0", false);
     terminal::printCoded(s, numberText(gold), false);
     terminal::printCoded(s, " `2GOLD");
@@ -56,7 +56,7 @@ void findGold(Session& s) {
 }
 
 void pickUp(Session& s) {
-    const std::int32_t luck = frame::draw(s, 5, 1);
+    const std::int32_t luck = terminal::randomNumber(s, 1, 5);
     if (luck >= 4) {
         findGold(s);
     } else if (luck <= 2) {

@@ -1,10 +1,10 @@
 #include "game/sack.hpp"
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -12,7 +12,7 @@ void findSack(Session& s) {
     if (s.sackFound != 0) {
         return;
     }
-    const std::int32_t gold = frame::draw(s, 100000, 1);
+    const std::int32_t gold = terminal::randomNumber(s, 1, 100000);
     addTo(s.totals.gold, gold);
     terminal::printCoded(s, "");
     terminal::printCoded(s, "`2You find a sack with `0", false);

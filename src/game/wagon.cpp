@@ -2,12 +2,12 @@
 // to pay; after that it fails or costs experience.
 #include <array>
 
-#include "frame/random.hpp"
-#include "frame/session.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
-#include "game/gains.hpp"
+#include "session/session.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -66,7 +66,7 @@ void tryToFix(Session& s) {
         terminal::printTexts(s, fixed);
         addGains(s.totals, fixedPays);
         s.wagonFixedToday = 1;
-    } else if (frame::draw(s, 6, 1) >= 4) {
+    } else if (terminal::randomNumber(s, 1, 6) >= 4) {
         terminal::printTexts(s, beyondRepair);
     } else {
         terminal::printTexts(s, jumped);

@@ -2,13 +2,13 @@
 #include <array>
 #include <optional>
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
 #include "game/answers.hpp"
 #include "game/encounters.hpp"
-#include "game/gains.hpp"
+#include "session/session.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -72,7 +72,7 @@ constexpr std::array<Wish, 12> wishes{{
 void grant(Session& s, const Wish& wish) {
     addGains(s.totals, wish.gains);
     if (wish.drawn) {
-        const std::int32_t amount = frame::draw(s, wish.drawn->most, 1);
+        const std::int32_t amount = terminal::randomNumber(s, 1, wish.drawn->most);
         std::int32_t& total = s.totals.*wish.drawn->total;
         addTo(total, amount);
         terminal::localLine(s, numberItem(amount));

@@ -1,11 +1,11 @@
 // MERLIN, who mostly does not notice the caller.
 #include <array>
 
-#include "frame/random.hpp"
-#include "frame/session.hpp"
 #include "game/encounters.hpp"
 #include "players/rewards.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::game {
 
@@ -24,7 +24,7 @@ constexpr std::array merlinHead{
 
 void meetMerlin(Session& s) {
     terminal::printTexts(s, merlinHead);
-    const std::int32_t mood = frame::draw(s, 6, 1);
+    const std::int32_t mood = terminal::randomNumber(s, 1, 6);
     if (mood >= 4) {
         terminal::printCoded(s, "`0He does `^NOT `0notice you!");
     } else if (mood == 3) {

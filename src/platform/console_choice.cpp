@@ -3,10 +3,10 @@
 #include <array>
 #include <exception>
 
-#include "frame/dos_files.hpp"
-#include "frame/numbers.hpp"
-#include "frame/texts.hpp"
-#include "terminal/endings.hpp"
+#include "base/endings.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 
 namespace sky::platform {
 
@@ -75,11 +75,11 @@ std::optional<LineAhead> readLineAhead(std::string_view commandTail) {
     const std::int16_t node = toInt16(numericValue(trim(commandLine)));
     std::array<std::string, 12> lines;
     try {
-        frame::TextReader reader("INFO." + digits(node));
+        TextReader reader("INFO." + digits(node));
         for (std::string& line : lines) {
             line = reader.nextLine();
         }
-    } catch (const terminal::ProgramError&) {
+    } catch (const ProgramError&) {
         return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "platform/program_information.hpp"
 
-#include "frame/start_up.hpp"
+#include "base/identity.hpp"
 
 namespace sky::platform {
 
@@ -22,13 +22,13 @@ std::string_view invokedName(int argc, const char* const* argv) {
     return name.empty() ? "skyhol" : name;
 }
 
-std::string usage(const releases::Identity& identity, std::string_view name) {
+std::string usage(const Identity& identity, std::string_view name) {
     std::string text;
     text += "Usage: ";
     text += name;
     text += " NODE\n";
     text += "Plays one visit of ";
-    text += frame::programTitle;
+    text += programTitle;
     text += ' ';
     text += trimmed(identity.programVersion);
     text +=
@@ -50,9 +50,9 @@ std::string usage(const releases::Identity& identity, std::string_view name) {
     return text;
 }
 
-std::string version(const releases::Identity& identity) {
+std::string version(const Identity& identity) {
     std::string text;
-    text += frame::programTitle;
+    text += programTitle;
     text += ' ';
     text += trimmed(identity.programVersion);
     text += ", last compiled ";
@@ -65,8 +65,7 @@ std::string version(const releases::Identity& identity) {
 
 }  // namespace
 
-std::optional<std::string> programInformation(const releases::Identity& identity, int argc,
-                                              const char* const* argv) {
+std::optional<std::string> programInformation(const Identity& identity, int argc, const char* const* argv) {
     if (argc != 2 || argv[1] == nullptr) {
         return std::nullopt;
     }

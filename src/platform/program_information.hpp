@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "releases/release.hpp"
+#include "base/identity.hpp"
 
 namespace sky::platform {
 
 // The text to print on standard output, or nothing when the command line is
 // the door's own (a node number, or anything else: LORD's words are never
 // second-guessed).
-std::optional<std::string> programInformation(const releases::Identity& identity, int argc,
-                                              const char* const* argv);
+std::optional<std::string> programInformation(const Identity& identity, int argc, const char* const* argv);
 
 }  // namespace sky::platform

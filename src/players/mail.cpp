@@ -1,12 +1,10 @@
 #include "players/mail.hpp"
 
-#include <optional>
-
-#include "frame/dos_files.hpp"
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
-#include "terminal/endings.hpp"
+#include "base/endings.hpp"
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 
@@ -17,12 +15,12 @@ constexpr int badFileName = 64;
 constexpr std::size_t printZone = 14;
 
 constexpr std::array heading{
-    text(""),
-    text(" `5  ***** YOU are stopped by a messenger with the following news! *****`0"),
-    text("  `%The `5MESSENGER `0is from `2SKYHOLLOW"),
-    text("`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-`2"),
-    text("`%You eagerly read it.`2"),
-    text(""),
+    mailText(""),
+    mailText(" `5  ***** YOU are stopped by a messenger with the following news! *****`0"),
+    mailText("  `%The `5MESSENGER `0is from `2SKYHOLLOW"),
+    mailText("`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-`2"),
+    mailText("`%You eagerly read it.`2"),
+    mailText(""),
 };
 constexpr std::size_t paddedHeadingLine = 1;
 
@@ -50,17 +48,18 @@ public:
         }
     }
 
-    template <typename Int>
-    void deliver(const MailChange& change, Int& total, std::optional<std::int16_t> cap = std::nullopt) {
-        if (total <= 0) {
+    void deliver(Session& s, const MailChange& change, TotalMember total) {
+        const std::int64_t earned = total.of(s.totals);
+        if (earned <= 0) {
+            write(change.otherwise);
             return;
         }
-        if (change.delivery == Delivery::Capped && cap && total > *cap) {
-            total = *cap;
-        } else if (change.delivery == Delivery::One) {
-            total = 1;
+        if (change.cap != nullptr && earned > s.*change.cap) {
+            total.set(s.totals, s.*change.cap);
+        } else if (change.asOne) {
+            total.set(s.totals, 1);
         }
-        write(change.lines, total);
+        write(change.lines, total.of(s.totals));
     }
 
     const Text& bytes() const { return block_; }
@@ -76,7 +75,7 @@ Text mailFileName(const Session& s) {
     // The name must stay in the host's directory.
     if (account.find('/') != std::string_view::npos || account.find('\\') != std::string_view::npos ||
         account.find("..") != std::string_view::npos) {
-        throw terminal::ProgramError{badFileName, 0};
+        throw ProgramError{badFileName, 0};
     }
     return "MAIL" + Text(account) + ".DAT";
 }
@@ -84,30 +83,16 @@ Text mailFileName(const Session& s) {
 void writeMessengerMail(Session& s) {
     const Text name = mailFileName(s);
     const MailForm& form = s.release.mail;
-    SessionTotals& t = s.totals;
     MailBlock mail;
     mail.writeHeading();
-    mail.deliver(form.strength, t.strength);
-    mail.deliver(form.charm, t.charm);
-    mail.deliver(form.defence, t.defence);
-    mail.deliver(form.forestFights, t.forestFights, s.forestFightsCap);
-    mail.deliver(form.humanFights, t.humanFights, s.humanFightsCap);
-    mail.deliver(form.hitPoints, t.hitPoints);
-    mail.deliver(form.skill, t.skill);
-    mail.deliver(form.lays, t.lays);
-    if (t.experience > 0) {
-        mail.deliver(form.experience, t.experience);
-    } else {
-        mail.write(form.badDay);
+    for (std::size_t i = 0; i < totalFields.size(); ++i) {
+        mail.deliver(s, form.changes.at(i), totalFields.at(i).member);
     }
-    mail.deliver(form.gold, t.gold);
-    mail.deliver(form.kids, t.kids);
-    mail.deliver(form.bonusPoints, t.bonusPoints);
     if (s.chancellorSeen != 0) {
         mail.write(form.chancellor);
     }
     // One write under the file's lock: the host never reads half a mail.
-    frame::appendBlock(name, mail.bytes());
+    appendBlock(name, mail.bytes());
 }
 
 }  // namespace sky::players

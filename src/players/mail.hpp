@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
-#include "frame/session_state.hpp"
+#include "base/texts.hpp"
+#include "session/session_state.hpp"
+#include "session/totals.hpp"
 
 namespace sky {
 struct Session;
@@ -23,52 +26,57 @@ enum class Number : std::uint8_t {
     Digits,  // "5"
 };
 
+// One line of the mail: a text, or a text around the amount.
 struct MailLine {
     std::string_view before;
     Number number = Number::None;
     std::string_view after;
 };
 
-constexpr MailLine text(std::string_view line) {
-    return {line, Number::None, {}};
+constexpr MailLine mailText(std::string_view text) {
+    return {text, Number::None, {}};
 }
-constexpr MailLine amount(std::string_view before, std::string_view after) {
+constexpr MailLine mailAmount(std::string_view before, std::string_view after) {
     return {before, Number::Amount, after};
 }
 // The command line the host applies: a code and the amount.
-constexpr MailLine command(std::string_view code) {
+constexpr MailLine mailCommand(std::string_view code) {
     return {code, Number::Digits, {}};
 }
 
-// What delivery makes of a total; the total keeps it for the rest of the run.
-enum class Delivery : std::uint8_t {
-    AsEarned,
-    Capped,  // no more than the session's cap for it
-    One,
-};
-
-// A total delivered only when above 0.
+// A total's delivery. It is delivered only when above 0, after its rule:
+// at most its cap, or as 1, which the total then keeps for the rest of the
+// run.
 struct MailChange {
     std::span<const MailLine> lines;
-    Delivery delivery = Delivery::AsEarned;
+    // The session's cap for it; none when null.
+    std::int16_t SessionState::*cap = nullptr;
+    bool asOne = false;
+    // Written instead when the total is not above 0; empty for nothing.
+    std::span<const MailLine> otherwise;
 };
+
+// A change for each total, in the order of totalFields.
+using MailChanges = std::array<MailChange, totalFields.size()>;
+
+struct ChangeOf {
+    TotalMember total;
+    MailChange change;
+};
+
+// The changes given, each in its total's place; the other totals keep what
+// `others` has for them.
+constexpr MailChanges changesOf(std::initializer_list<ChangeOf> given, MailChanges others = {}) {
+    for (const ChangeOf& one : given) {
+        others.at(totalIndex(one.total)) = one.change;
+    }
+    return others;
+}
 
 // What the releases write differently.
 struct MailForm {
-    MailChange strength;
-    MailChange charm;
-    MailChange defence;
-    MailChange forestFights;
-    MailChange humanFights;
-    MailChange hitPoints;
-    MailChange skill;
-    MailChange lays;
-    MailChange experience;
-    // When no experience was earned; empty for nothing.
-    std::span<const MailLine> badDay;
-    MailChange gold;
-    MailChange kids;
-    MailChange bonusPoints;
+    // Totals without a change (gems) are never written.
+    MailChanges changes;
     // After a visit to the High Chancellor; empty for nothing.
     std::span<const MailLine> chancellor;
     // Experience that every stats screen and mail adds first.
@@ -76,37 +84,43 @@ struct MailForm {
     std::string_view checkRaiseQuestion;
 };
 
-inline constexpr std::array strengthLines{amount("`%STRENGTH CHANGE `5of `^", "`2"), command("`M")};
-inline constexpr std::array charmLines{amount("`%CHARM CHANGE `5of `^", "`2"), command("`}")};
-inline constexpr std::array defenceLines{amount("`%DEFENCE CHANGE `5of `^", "`2"), command("`D")};
-inline constexpr std::array forestFightsLines{amount("`%FOREST FIGHTS TODAY CHANGE `5of `^", "`2"),
-                                              command("`,")};
-inline constexpr std::array humanFightsLines{amount("`%HUMAN FIGHTS TODAY CHANGE `5of `^", "`2"),
-                                             command("`:")};
-inline constexpr std::array hitPointsLines{amount("`%HIT POINTS CHANGE `5of `^", "`2"), command("`;")};
-inline constexpr std::array skillLines{amount("`%SKILL CHANGE `5of `^", "`2"), command("`S")};
-inline constexpr std::array laysLines{text(""), text("`5**** `%YOU GOT LAID `5****`2"), command("`{")};
-inline constexpr std::array experienceLines{amount("`%EXPERIENCE CHANGE `5of `^", "`2"), command("`E")};
-inline constexpr std::array badDayLines{text("`%You REALLY ARE having a BAD DAY! Aren't you?`2")};
-inline constexpr std::array goldLines{amount("`%GOLD `@ON HAND `%CHANGE `5of `^ ", "`2"), command("`G")};
-inline constexpr std::array kidsLines{amount("`%OFFSPRING INCREASE `5of `^ ", "`2"), command("`K")};
-inline constexpr std::array bonusPointsLines{amount("`%BONUS POINTS AWARD `5of `^ ", "`2"), command("`b")};
-inline constexpr std::array chancellorLines{text("`%You just missed seeing `^THE CHANCELLOR`2")};
+inline constexpr std::array strengthLines{mailAmount("`%STRENGTH CHANGE `5of `^", "`2"), mailCommand("`M")};
+inline constexpr std::array charmLines{mailAmount("`%CHARM CHANGE `5of `^", "`2"), mailCommand("`}")};
+inline constexpr std::array defenceLines{mailAmount("`%DEFENCE CHANGE `5of `^", "`2"), mailCommand("`D")};
+inline constexpr std::array forestFightsLines{mailAmount("`%FOREST FIGHTS TODAY CHANGE `5of `^", "`2"),
+                                              mailCommand("`,")};
+inline constexpr std::array humanFightsLines{mailAmount("`%HUMAN FIGHTS TODAY CHANGE `5of `^", "`2"),
+                                             mailCommand("`:")};
+inline constexpr std::array hitPointsLines{mailAmount("`%HIT POINTS CHANGE `5of `^", "`2"),
+                                           mailCommand("`;")};
+inline constexpr std::array skillLines{mailAmount("`%SKILL CHANGE `5of `^", "`2"), mailCommand("`S")};
+inline constexpr std::array laysLines{mailText(""), mailText("`5**** `%YOU GOT LAID `5****`2"),
+                                      mailCommand("`{")};
+inline constexpr std::array experienceLines{mailAmount("`%EXPERIENCE CHANGE `5of `^", "`2"),
+                                            mailCommand("`E")};
+inline constexpr std::array badDayLines{mailText("`%You REALLY ARE having a BAD DAY! Aren't you?`2")};
+inline constexpr std::array goldLines{mailAmount("`%GOLD `@ON HAND `%CHANGE `5of `^ ", "`2"),
+                                      mailCommand("`G")};
+inline constexpr std::array kidsLines{mailAmount("`%OFFSPRING INCREASE `5of `^ ", "`2"), mailCommand("`K")};
+inline constexpr std::array bonusPointsLines{mailAmount("`%BONUS POINTS AWARD `5of `^ ", "`2"),
+                                             mailCommand("`b")};
+inline constexpr std::array chancellorLines{mailText("`%You just missed seeing `^THE CHANCELLOR`2")};
 
 inline constexpr MailForm mailForm{
-    .strength = {strengthLines},
-    .charm = {charmLines},
-    .defence = {defenceLines},
-    .forestFights = {forestFightsLines, Delivery::Capped},
-    .humanFights = {humanFightsLines, Delivery::Capped},
-    .hitPoints = {hitPointsLines},
-    .skill = {skillLines},
-    .lays = {laysLines, Delivery::One},
-    .experience = {experienceLines},
-    .badDay = badDayLines,
-    .gold = {goldLines},
-    .kids = {kidsLines, Delivery::One},
-    .bonusPoints = {bonusPointsLines},
+    .changes = changesOf({
+        {&SessionTotals::strength, {.lines = strengthLines}},
+        {&SessionTotals::charm, {.lines = charmLines}},
+        {&SessionTotals::defence, {.lines = defenceLines}},
+        {&SessionTotals::forestFights, {.lines = forestFightsLines, .cap = &SessionState::forestFightsCap}},
+        {&SessionTotals::humanFights, {.lines = humanFightsLines, .cap = &SessionState::humanFightsCap}},
+        {&SessionTotals::hitPoints, {.lines = hitPointsLines}},
+        {&SessionTotals::skill, {.lines = skillLines}},
+        {&SessionTotals::lays, {.lines = laysLines, .asOne = true}},
+        {&SessionTotals::experience, {.lines = experienceLines, .otherwise = badDayLines}},
+        {&SessionTotals::gold, {.lines = goldLines}},
+        {&SessionTotals::kids, {.lines = kidsLines, .asOne = true}},
+        {&SessionTotals::bonusPoints, {.lines = bonusPointsLines}},
+    }),
     .chancellor = chancellorLines,
     .experienceEachTime = 0,
     .checkRaiseQuestion = "Increase ALL YOUR STATS for checking (NO CHEATING!) ? ",

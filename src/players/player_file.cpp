@@ -4,23 +4,19 @@
 #include <array>
 #include <optional>
 
-#include "frame/dos_files.hpp"
-#include "frame/file_check.hpp"
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/endings.hpp"
+#include "base/files.hpp"
+#include "base/texts.hpp"
+#include "players/player_file_screen.hpp"
 #include "players/player_record.hpp"
-#include "terminal/colour_output.hpp"
-#include "terminal/endings.hpp"
+#include "session/file_check.hpp"
+#include "session/session.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::players {
 
 namespace {
-
-using terminal::localLine;
-using terminal::localText;
 
 // Records are read this many at a time.
 constexpr std::size_t blockRecords = 64;
@@ -54,47 +50,15 @@ void fillIdentity(Session& s, PlayerRecord& record) {
     record.handle = fieldText(s.lordHandle, handleWidth);
 }
 
-void writeRecord(frame::LockedFile& file, std::int16_t number, const PlayerRecord& record) {
+void writeRecord(LockedFile& file, std::int16_t number, const PlayerRecord& record) {
     const auto bytes = encode(record);
     file.writeAt(offsetOf(number), std::string_view(bytes.data(), bytes.size()));
-}
-
-void showRecord(Session& s) {
-    static constexpr std::array<std::string_view, 3> status{
-        "         STATUS : NEVER PLAYED TODAY",
-        "         STATUS : ALREADY PLAYED TODAY",
-        "         STATUS : NEW PLAYER",
-    };
-    const PlayerRecord& record = s.currentRecord;
-    localLine(s, "RECORD NUMBER # : " + numberText(s.playerRecordNumber));
-    localLine(s, "PLAYER BBS NAME : " + record.bbsName);
-    localLine(s, " LORD ACCOUNT # : " + record.account);
-    localLine(s, "    LAST PLAYED : " + record.lastPlayed);
-    localLine(s, "    LORD HANDLE : " + record.handle);
-    if (s.playState >= 0 && static_cast<std::size_t>(s.playState) < status.size()) {
-        localLine(s, status[static_cast<std::size_t>(s.playState)]);
-    }
-}
-
-// A line of the search, on the screen model only: a full file passes a
-// hundred thousand of them, so the view hears of them once a record.
-void searchLine(Session& s, std::string_view text) {
-    terminal::localWrite(s, text);
-    s.screen.newLine();
-}
-
-// Built in one buffer, as there may be thousands.
-void showSearching(Session& s, Text& line, std::int16_t number) {
-    line.assign("Searching RECORD # :").append(numberText(number)).append("  for : ").append(s.callerName);
-    s.screen.setColour(5, 0);
-    searchLine(s, line);
-    s.screen.setColour(15, 0);
 }
 
 // Reads the file a block of records at a time.
 class RecordScan {
 public:
-    RecordScan(frame::LockedFile& file, std::int16_t count) : file_(file), count_(count) {}
+    RecordScan(LockedFile& file, std::int16_t count) : file_(file), count_(count) {}
 
     const char* record(std::int16_t number) {
         const auto index = static_cast<std::size_t>(number - 1);
@@ -110,7 +74,7 @@ public:
     }
 
 private:
-    frame::LockedFile& file_;
+    LockedFile& file_;
     std::int16_t count_;
     std::array<char, blockRecords * recordSize> block_{};
     std::size_t first_ = 0;
@@ -118,7 +82,7 @@ private:
 };
 
 // The search: the caller's record number, or nothing when he is not there.
-std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int16_t count) {
+std::optional<std::int16_t> search(Session& s, LockedFile& file, std::int16_t count) {
     RecordScan scan(file, count);
     Text line;
     // Wide enough to count past the last record of a full file.
@@ -128,53 +92,44 @@ std::optional<std::int16_t> search(Session& s, frame::LockedFile& file, std::int
         const std::string_view storedName = bytes.substr(0, nameWidth);
         showSearching(s, line, number);
         if (s.debugMode == 1) {
-            searchLine(s, storedName);
-            searchLine(s, s.callerName);
-            terminal::waitSeconds(s, 1);
+            showComparison(s, storedName);
         }
         if (sameName(storedName, s.callerName)) {
-            s.currentRecord = decode(bytes);
-            searchLine(s, "FOUND!");
-            searchLine(s, "");
-            terminal::showLocal(s);
+            s.currentRecord = Text(bytes);
+            showMatch(s);
             return number;
         }
-        searchLine(s, numberItem(i + 1));
-        searchLine(s, "NO MATCH!");
-        terminal::showLocal(s);
+        showNoMatch(s, i + 1);
     }
     return std::nullopt;
 }
 
-void addPlayer(Session& s, frame::LockedFile& file, std::int16_t count) {
-    localLine(s, "<EOF>");
-    localLine(s, "ADDING NEW PLAYER : " + s.callerName);
-    if (s.release.playerFile.bellOnNewPlayer) {
-        terminal::localBell(s);
-    }
+void addPlayer(Session& s, LockedFile& file, std::int16_t count) {
+    showNewPlayer(s);
     if (count >= mostRecords) {
-        throw terminal::ProgramError{badRecordNumber, 0};
+        throw ProgramError{badRecordNumber, 0};
     }
-    s.currentRecord = PlayerRecord{};
-    fillIdentity(s, s.currentRecord);
+    PlayerRecord record;
+    fillIdentity(s, record);
+    holdRecord(s, record);
     const auto number = static_cast<std::int16_t>(count + 1);
     // At the record boundary: stray bytes of a torn write are overwritten.
-    writeRecord(file, number, s.currentRecord);
+    writeRecord(file, number, record);
     file.close();
     s.playerRecordNumber = number;
-    s.playState = newPlayer;
+    s.playState = PlayState::NewPlayer;
 }
 
-void findInFile(Session& s, frame::LockedFile& file) {
+void findInFile(Session& s, LockedFile& file) {
     const std::int16_t count = recordCount(file.length());
     if (s.debugMode == 1) {
-        localLine(s, "NUMBER OF RECORDS : " + numberText(count));
+        showRecordCount(s, count);
     }
     if (const auto found = search(s, file, count)) {
         file.close();
         s.playerRecordNumber = *found;
-        if (s.currentRecord.lastPlayed == terminal::dateText(s)) {
-            s.playState = playedToday;
+        if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
+            s.playState = PlayState::PlayedToday;
             s.wagonFixedToday = 1;
             s.oldManPaidToday = 1;
         }
@@ -186,39 +141,31 @@ void findInFile(Session& s, frame::LockedFile& file) {
     }
 }
 
-void announceNewFile(Session& s) {
-    localText(s, "SKYHOL.DAT ", 10);
-    localLine(s, "<----- NOT FOUND", 14);
-    localLine(s, "INITIALIZING SKYHOL DATABASE", 15);
-    localLine(s, "OPENING A NEW DATA FILE for SKYHOL", 11);
-    terminal::localBell(s);
-}
-
-void showFirstRecord(Session& s, const Text& today) {
-    const PlayerRecord& record = s.currentRecord;
-    localLine(s, "WITH THE FOLLOWING INFO :");
-    s.screen.setColour(15, 0);
-    localLine(s, s.callerName + " / " + record.bbsName);
-    localLine(s, s.lordAccount + " / " + record.account);
-    localLine(s, today + " / " + record.lastPlayed);
-    localLine(s, s.lordHandle + " / " + record.handle);
-    localLine(s, " + much more!");
-}
-
-void startFile(Session& s, frame::LockedFile& file) {
-    s.currentRecord = PlayerRecord{};
-    fillIdentity(s, s.currentRecord);
+void startFile(Session& s, LockedFile& file) {
+    PlayerRecord record;
+    fillIdentity(s, record);
+    holdRecord(s, record);
     if (s.debugMode == 1) {
         showFirstRecord(s, terminal::dateText(s));
     }
-    writeRecord(file, 1, s.currentRecord);
+    writeRecord(file, 1, record);
     file.close();
     s.playerRecordNumber = 1;
-    s.playState = newPlayer;
+    s.playState = PlayState::NewPlayer;
     terminal::waitSeconds(s, 1);
 }
 
 }  // namespace
+
+PlayerRecord heldRecord(const Session& s) {
+    // Nothing held yet reads as a record that was never filled in.
+    return s.currentRecord.size() == recordSize ? decode(s.currentRecord) : PlayerRecord{};
+}
+
+void holdRecord(Session& s, const PlayerRecord& record) {
+    const auto bytes = encode(record);
+    s.currentRecord.assign(bytes.data(), bytes.size());
+}
 
 Text playerFilePath(const Session& s) {
     return s.gameDirectory + "SKYHOL.DAT";
@@ -226,15 +173,14 @@ Text playerFilePath(const Session& s) {
 
 void findOrAddPlayer(Session& s) {
     const Text path = playerFilePath(s);
-    const bool existed = frame::fileExists(s, path);
+    const bool existed = session::fileExists(s, path);
     if (existed) {
-        localLine(s, "SKYHOL.DAT FOUND!", 14);
-        s.screen.setColour(15, 0);
+        showFileFound(s);
     } else {
-        announceNewFile(s);
+        showNewFile(s);
     }
     // Held from the count to the new record, so nodes take turns.
-    frame::LockedFile file(path);
+    LockedFile file(path);
     // Another node may have made the file since it was missing.
     if (existed || file.length() > 0) {
         findInFile(s, file);
@@ -244,13 +190,15 @@ void findOrAddPlayer(Session& s) {
 }
 
 void savePlayerRecord(Session& s) {
-    localLine(s, "PLAYER RECORD : " + numberText(s.playerRecordNumber));
+    showSaving(s);
     if (s.playerRecordNumber < 1) {
         return;  // no record was found or made at start-up
     }
-    fillIdentity(s, s.currentRecord);
-    frame::LockedFile file(playerFilePath(s));
-    writeRecord(file, s.playerRecordNumber, s.currentRecord);
+    PlayerRecord record = heldRecord(s);
+    fillIdentity(s, record);
+    holdRecord(s, record);
+    LockedFile file(playerFilePath(s));
+    writeRecord(file, s.playerRecordNumber, record);
     file.close();
 }
 

@@ -3,7 +3,8 @@
 // with today's date. Everything shown goes to the sysop's screen only.
 #pragma once
 
-#include "frame/session_state.hpp"
+#include "base/texts.hpp"
+#include "players/player_record.hpp"
 
 namespace sky {
 struct Session;
@@ -17,15 +18,17 @@ struct PlayerFileForm {
     bool bellOnNewPlayer = false;
 };
 
-// What playState says of the caller.
-inline constexpr std::int16_t notPlayedToday = 0;
-inline constexpr std::int16_t playedToday = 1;
-inline constexpr std::int16_t newPlayer = 2;
+inline constexpr PlayerFileForm playerFileForm{.bellOnNewPlayer = false};
 
 // The file holds no more records than a 16-bit number can count.
 inline constexpr std::int16_t mostRecords = 32767;
 
 Text playerFilePath(const Session& s);
+
+// The caller's record as the session holds it between start-up and exit,
+// and back.
+PlayerRecord heldRecord(const Session& s);
+void holdRecord(Session& s, const PlayerRecord& record);
 
 // Leaves the current record, playerRecordNumber, playState and the daily
 // flags set. A file with no room for a new caller goes to the error trap.

@@ -1,15 +1,15 @@
 #include "players/rewards.hpp"
 
-#include "frame/numbers.hpp"
-#include "frame/random.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
+#include "session/session.hpp"
 #include "terminal/colour_output.hpp"
+#include "terminal/random.hpp"
 
 namespace sky::players {
 
 void awardBonusPoints(Session& s) {
     terminal::printCoded(s, "");
-    const std::int32_t points = frame::draw(s, 100000, 1);
+    const std::int32_t points = terminal::randomNumber(s, 1, 100000);
     terminal::printCoded(s, "`~" + numberText(points) + " `5BONUS POINTS `4awarded`2.... ");
     terminal::printCoded(s, "");
     addTo(s.totals.bonusPoints, points);

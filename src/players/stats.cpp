@@ -1,13 +1,12 @@
 #include "players/stats.hpp"
 
-#include <array>
-#include <string_view>
-#include <utility>
+#include <algorithm>
 
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
 #include "players/mail.hpp"
+#include "session/session.hpp"
+#include "session/totals.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 
@@ -17,50 +16,42 @@ namespace {
 
 using terminal::printCoded;
 
+// The labels stand right-aligned before the colon.
+constexpr std::size_t labelWidth = 13;
+
+// The sysop's check that the mail carries every kind of change.
+constexpr Gains checkRaise{
+    .strength = 10,
+    .charm = 10,
+    .defence = 10,
+    .forestFights = 10,
+    .humanFights = 10,
+    .hitPoints = 10,
+    .skill = 10,
+    .lays = 2,
+    .gems = 10,
+    .kids = 1,
+    .experience = 50,
+    .gold = 1000,
+    .bonusPoints = 1000,
+};
+
 void showStats(Session& s) {
-    const SessionTotals& t = s.totals;
-    const std::array<std::pair<std::string_view, std::int64_t>, 13> rows{{
-        {"`0     STRENGTH : `2", t.strength},
-        {"`0        CHARM : `2", t.charm},
-        {"`0      DEFENCE : `2", t.defence},
-        {"`0FOREST FIGHTS : `2", t.forestFights},
-        {"`0 HUMAN FIGHTS : `2", t.humanFights},
-        {"`0    HITPOINTS : `2", t.hitPoints},
-        {"`0        SKILL : `2", t.skill},
-        {"`0         LAYS : `2", t.lays},
-        {"`0   EXPERIENCE : `2", t.experience},
-        {"`0         GOLD : `2", t.gold},
-        {"`0         GEMS : `2", t.gems},
-        {"`0         KIDS : `2", t.kids},
-        {"`0 BONUS POINTS : `2", t.bonusPoints},
-    }};
     printCoded(s, "`@YOUR STATS`2....`0 for this GAME PLAY!");
     printCoded(s, "`2ACCOUNT # : `!" + s.lordAccount);
     printCoded(s, "`2-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
-    for (const auto& [label, value] : rows) {
-        printCoded(s, Text(label) + numberText(value));
+    for (const TotalField& field : totalFields) {
+        const Text padding(labelWidth - std::min(labelWidth, field.label.size()), ' ');
+        printCoded(s, "`0" + padding + Text(field.label) + " : `2" + numberText(field.member.of(s.totals)));
     }
     printCoded(s, "");
 }
 
-// The sysop's check that the mail carries every kind of change.
-void raiseAll(SessionTotals& t) {
-    for (std::int16_t* field : {&t.strength, &t.charm, &t.defence, &t.forestFights, &t.humanFights,
-                                &t.hitPoints, &t.skill, &t.gems}) {
-        addTo(*field, 10);
-    }
-    addTo(t.lays, 2);
-    addTo(t.experience, 50);
-    addTo(t.gold, 1000);
-    addTo(t.kids, 1);
-    addTo(t.bonusPoints, 1000);
-}
-
 }  // namespace
 
-void statsAndMessenger(Session& s, std::int16_t mode) {
+void statsAndMessenger(Session& s, StatsMode mode) {
     addTo(s.totals.experience, s.release.mail.experienceEachTime);
-    if (mode == statsScreen) {
+    if (mode == StatsMode::StatsScreen) {
         for (;;) {
             showStats(s);
             printCoded(s, s.release.mail.checkRaiseQuestion, false);
@@ -69,7 +60,7 @@ void statsAndMessenger(Session& s, std::int16_t mode) {
             if (upperCase(s.inputText) != "Y") {
                 break;
             }
-            raiseAll(s.totals);
+            addGains(s.totals, checkRaise);
         }
         terminal::pauseForEnter(s);
     }

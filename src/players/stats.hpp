@@ -10,10 +10,9 @@ struct Session;
 
 namespace sky::players {
 
-inline constexpr std::int16_t mailOnly = 1;
-inline constexpr std::int16_t statsScreen = 2;
+enum class StatsMode : std::uint8_t { MailOnly = 1, StatsScreen = 2 };
 
-// Mode 2 shows the stats screen first; any mode then writes the mail.
-void statsAndMessenger(Session& s, std::int16_t mode);
+// The stats screen first when asked for; the mail in either mode.
+void statsAndMessenger(Session& s, StatsMode mode);
 
 }  // namespace sky::players

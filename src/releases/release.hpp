@@ -1,42 +1,9 @@
-// What tells the three releases of the door apart. Each area that a release
-// changes declares its own small form beside the code that reads it; a
-// release is one constant made of those forms. Everything not named here is
-// common to all three.
+// The three releases of the door, each a constant of the forms it plays.
 #pragma once
 
-#include <string_view>
-
-#include "frame/file_check.hpp"
-#include "frame/logs.hpp"
-#include "frame/main_menu.hpp"
-#include "frame/start_up.hpp"
-#include "game/lodge.hpp"
-#include "game/old_man.hpp"
-#include "game/poster.hpp"
-#include "players/mail.hpp"
-#include "players/player_file.hpp"
-#include "terminal/input.hpp"
+#include "session/release_profile.hpp"
 
 namespace sky::releases {
-
-struct Identity {
-    std::string_view programVersion;
-    std::string_view buildDate;
-};
-
-struct Release {
-    Identity identity;
-    frame::StartUpForm startUp;
-    frame::MenuForm menu;
-    frame::EntryLogForm entryLog;
-    frame::FileCheckForm fileCheck;
-    terminal::InputRules input;
-    game::OldManForm oldMan;
-    game::PosterForm poster;
-    game::LodgeForm lodge;
-    players::PlayerFileForm playerFile;
-    players::MailForm mail;
-};
 
 const Release& release057();
 const Release& release054();

@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
 #include "terminal/events.hpp"
+#include "terminal/terminal.hpp"
 
 namespace sky::terminal {
 
@@ -18,19 +18,19 @@ constexpr char backtick = '`';
 constexpr int brightWhite = 15;
 
 // localWrite of one byte, the commonest text of all.
-void showByte(Session& s, char c) {
+void showByte(Terminal& t, char c) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte >= ' ') {
-        s.screen.put(byte);
+        t.screen.put(byte);
     } else {
-        localWrite(s, std::string_view(&c, 1));
+        localWrite(t, std::string_view(&c, 1));
     }
 }
 
-void sendAndShow(Session& s, char c) {
-    service(s);
-    s.kit.sendText(std::string_view(&c, 1));
-    showByte(s, c);
+void sendAndShow(Terminal& t, char c) {
+    service(t);
+    t.kit.sendText(std::string_view(&c, 1));
+    showByte(t, c);
 }
 
 // The bytes of one printColour for the line, joined on the stack when they
@@ -82,77 +82,77 @@ ColourCode colourForNumber(int colour) {
     return colourTable.back();
 }
 
-void printText(Session& s, const ScreenText& shown) {
+void printText(Terminal& t, const ScreenText& shown) {
     if (shown.kind == ScreenText::Kind::Coded) {
-        printCoded(s, shown.text, shown.lineEnd);
+        printCoded(t, shown.text, shown.lineEnd);
     } else {
-        printColour(s, {.text = shown.text, .colour = shown.colour, .lineEnd = shown.lineEnd});
+        printColour(t, {.text = shown.text, .colour = shown.colour, .lineEnd = shown.lineEnd});
     }
 }
 
-void printTexts(Session& s, std::span<const ScreenText> texts) {
+void printTexts(Terminal& t, std::span<const ScreenText> texts) {
     for (const ScreenText& shown : texts) {
-        printText(s, shown);
+        printText(t, shown);
     }
 }
 
-void localWrite(Session& s, std::string_view text) {
+void localWrite(Terminal& t, std::string_view text) {
     for (const char c : text) {
         if (c == '\a') {
-            localBell(s);
+            localBell(t);
         }
     }
-    s.screen.write(text);
+    t.screen.write(text);
 }
 
-void localText(Session& s, std::string_view text, int colour) {
+void localText(Terminal& t, std::string_view text, int colour) {
     if (colour >= 0) {
-        s.screen.setColour(colour, 0);
+        t.screen.setColour(colour, 0);
     }
-    localWrite(s, text);
-    showLocal(s);
+    localWrite(t, text);
+    showLocal(t);
 }
 
-void localLine(Session& s, std::string_view text, int colour) {
-    localText(s, text, colour);
-    s.screen.newLine();
-    showLocal(s);
+void localLine(Terminal& t, std::string_view text, int colour) {
+    localText(t, text, colour);
+    t.screen.newLine();
+    showLocal(t);
 }
 
-void printCoded(Session& s, std::string_view text, bool lineEnd) {
+void printCoded(Terminal& t, std::string_view text, bool lineEnd) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
         if (text[i] != backtick) {
-            sendAndShow(s, text[i]);
+            sendAndShow(t, text[i]);
             ++i;
             continue;
         }
         if (i + 1 < n) {
             if (const auto code = colourForCode(text[i + 1])) {
-                service(s);
-                s.kit.sendText(std::string(esc).append(code->sequence));
-                s.screen.setColour(code->colour, 0);
+                service(t);
+                t.kit.sendText(std::string(esc).append(code->sequence));
+                t.screen.setColour(code->colour, 0);
             }
         }
         // The character after a code is shown as it is, even a backtick.
         if (i + 2 < n) {
-            sendAndShow(s, text[i + 2]);
+            sendAndShow(t, text[i + 2]);
         }
         i += 3;
     }
     if (lineEnd) {
-        service(s);
-        s.kit.sendText(crLf);
-        s.screen.newLine();
+        service(t);
+        t.kit.sendText(crLf);
+        t.screen.newLine();
     }
-    s.screen.setColour(brightWhite, 0);
-    showLocal(s);
+    t.screen.setColour(brightWhite, 0);
+    showLocal(t);
 }
 
-void printColour(Session& s, const ColourText& shown) {
+void printColour(Terminal& t, const ColourText& shown) {
     const ColourCode picked = colourForNumber(shown.colour);
-    s.screen.setColour(picked.colour, 0);
+    t.screen.setColour(picked.colour, 0);
     Joined out;
     if (shown.row > 0 && shown.column > 0) {
         out.append(esc)
@@ -161,19 +161,19 @@ void printColour(Session& s, const ColourText& shown) {
             .append(";")
             .append(digits(shown.column))
             .append("H");
-        s.screen.locate(shown.row, shown.column);
+        t.screen.locate(shown.row, shown.column);
     }
     out.append(esc).append(picked.sequence).append(shown.text);
     if (shown.lineEnd) {
         out.append(crLf);
     }
-    service(s);
-    s.kit.sendText(out.text());
-    localWrite(s, shown.text);
+    service(t);
+    t.kit.sendText(out.text());
+    localWrite(t, shown.text);
     if (shown.lineEnd) {
-        s.screen.newLine();
+        t.screen.newLine();
     }
-    showLocal(s);
+    showLocal(t);
 }
 
 }  // namespace sky::terminal

@@ -9,11 +9,9 @@
 #include <span>
 #include <string_view>
 
-namespace sky {
-struct Session;
-}
-
 namespace sky::terminal {
+
+struct Terminal;
 
 struct ColourCode {
     char code;                  // the character after the backtick
@@ -44,7 +42,7 @@ std::optional<ColourCode> colourForCode(char code);
 // Colours 1 to 14 are themselves; anything else is bright white.
 ColourCode colourForNumber(int colour);
 
-void printCoded(Session& s, std::string_view text, bool lineEnd = true);
+void printCoded(Terminal& t, std::string_view text, bool lineEnd = true);
 
 // printColour's arguments by name: a plain text in one colour, optionally at
 // a cursor position (row and column 0 leave the cursor where it is).
@@ -56,7 +54,7 @@ struct ColourText {
     std::int16_t column = 0;
 };
 
-void printColour(Session& s, const ColourText& shown);
+void printColour(Terminal& t, const ColourText& shown);
 
 // One line of a screen kept as data: a colour-coded text shown by printCoded,
 // or a plain text in one colour shown by printColour. Screens are tables of
@@ -81,14 +79,14 @@ constexpr ScreenText piece(std::string_view text, std::int16_t colour) {
     return {ScreenText::Kind::Plain, text, colour, false};
 }
 
-void printText(Session& s, const ScreenText& shown);
-void printTexts(Session& s, std::span<const ScreenText> texts);
+void printText(Terminal& t, const ScreenText& shown);
+void printTexts(Terminal& t, std::span<const ScreenText> texts);
 
 // Writes on the local screen only, sounding the bell for BEL.
-void localWrite(Session& s, std::string_view text);
+void localWrite(Terminal& t, std::string_view text);
 // Local-only texts, as the start-up and the file checks show them; a colour
 // of -1 keeps the one in use.
-void localText(Session& s, std::string_view text, int colour = -1);
-void localLine(Session& s, std::string_view text, int colour = -1);
+void localText(Terminal& t, std::string_view text, int colour = -1);
+void localLine(Terminal& t, std::string_view text, int colour = -1);
 
 }  // namespace sky::terminal

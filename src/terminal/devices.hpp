@@ -109,3 +109,15 @@ public:
 };
 
 }  // namespace sky::terminal
+
+namespace sky::terminal {
+
+// The four seams of one run, as the program's main hands them over.
+struct Devices {
+    LineOpener& lines;
+    ConsoleDevice& console;
+    Clock& clock;
+    Random& random;
+};
+
+}  // namespace sky::terminal

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "frame/session.hpp"
-#include "terminal/endings.hpp"
+#include "base/endings.hpp"
 #include "terminal/sysop_keys.hpp"
+#include "terminal/terminal.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::terminal {
@@ -17,32 +17,32 @@ constexpr std::size_t keyBufferSize = 16;
 
 class SysopKeyScope {
 public:
-    explicit SysopKeyScope(Session& s) : s_(s) { s_.inSysopKey = true; }
-    ~SysopKeyScope() { s_.inSysopKey = false; }
+    explicit SysopKeyScope(Terminal& t) : t_(t) { t_.inSysopKey = true; }
+    ~SysopKeyScope() { t_.inSysopKey = false; }
     SysopKeyScope(const SysopKeyScope&) = delete;
     SysopKeyScope& operator=(const SysopKeyScope&) = delete;
 
 private:
-    Session& s_;
+    Terminal& t_;
 };
 
-void runSysopKey(Session& s, KeyKind kind) {
+void runSysopKey(Terminal& t, KeyKind kind) {
     // A handler's own output services events too; keys pressed meanwhile are
     // dropped rather than nested. F1 and F2 stay live while the visit ends;
     // only a second exit is refused.
-    if (!s.sysopKeysArmed || s.inSysopKey || (kind == KeyKind::F10 && s.ending != Ending::None)) {
+    if (!t.sysopKeysArmed || t.inSysopKey || (kind == KeyKind::F10 && t.ending != Ending::None)) {
         return;
     }
-    const SysopKeyScope scope(s);
+    const SysopKeyScope scope(t);
     switch (kind) {
         case KeyKind::F1:
-            onTimeUpKey(s);
+            onTimeUpKey(t);
             break;
         case KeyKind::F2:
-            onTimeDownKey(s);
+            onTimeDownKey(t);
             break;
         case KeyKind::F10:
-            onReturnKey(s);
+            onReturnKey(t);
             break;
         case KeyKind::Byte:
             break;
@@ -51,66 +51,66 @@ void runSysopKey(Session& s, KeyKind kind) {
 
 }  // namespace
 
-void service(Session& s) {
-    while (const auto key = s.dev.console.readKey()) {
-        ++s.localKeyPresses;
+void service(Terminal& t) {
+    while (const auto key = t.dev.console.readKey()) {
+        ++t.localKeyPresses;
         if (key->kind == KeyKind::Byte) {
-            if (s.localKeys.size() < keyBufferSize) {
-                s.localKeys.push_back(key->byte);
+            if (t.localKeys.size() < keyBufferSize) {
+                t.localKeys.push_back(key->byte);
             }
         } else {
-            runSysopKey(s, key->kind);
+            runSysopKey(t, key->kind);
         }
     }
-    if (s.ending == Ending::None && s.dev.console.closing()) {
+    if (t.ending == Ending::None && t.dev.console.closing()) {
         throw CarrierLost{};
     }
-    s.kit.checkCarrier();
+    t.kit.checkCarrier();
 }
 
-std::optional<std::uint8_t> takeLocalKey(Session& s) {
-    if (s.localKeys.empty()) {
+std::optional<std::uint8_t> takeLocalKey(Terminal& t) {
+    if (t.localKeys.empty()) {
         return std::nullopt;
     }
-    const std::uint8_t key = s.localKeys.front();
-    s.localKeys.pop_front();
+    const std::uint8_t key = t.localKeys.front();
+    t.localKeys.pop_front();
     return key;
 }
 
-void settle(Session& s) {
-    s.kit.flush();
-    s.dev.console.show(s.screen, true);
+void settle(Terminal& t) {
+    t.kit.flush();
+    t.dev.console.show(t.screen, true);
 }
 
-void showLocal(Session& s) {
-    s.dev.console.show(s.screen, false);
+void showLocal(Terminal& t) {
+    t.dev.console.show(t.screen, false);
 }
 
-void waitSeconds(Session& s, int seconds) {
-    const double until = clockMillis(s) + seconds * 1000.0;
-    const auto pressesBefore = s.localKeyPresses;
+void waitSeconds(Terminal& t, int seconds) {
+    const double until = clockMillis(t) + seconds * 1000.0;
+    const auto pressesBefore = t.localKeyPresses;
     for (;;) {
-        service(s);
-        const double left = until - clockMillis(s);
-        if (s.localKeyPresses != pressesBefore || left <= 0) {
+        service(t);
+        const double left = until - clockMillis(t);
+        if (t.localKeyPresses != pressesBefore || left <= 0) {
             return;
         }
-        settle(s);
-        s.dev.clock.sleepFor(std::chrono::milliseconds(static_cast<long>(std::min(left, 1000.0))));
+        settle(t);
+        t.dev.clock.sleepFor(std::chrono::milliseconds(static_cast<long>(std::min(left, 1000.0))));
     }
 }
 
-void sleepUntil(Session& s, double second) {
-    settle(s);
+void sleepUntil(Terminal& t, double second) {
+    settle(t);
     // At least a millisecond, so a clock a hair behind the sleep cannot spin;
     // at most a minute, in case the wall clock is set meanwhile.
-    const double left = std::clamp(second * 1000.0 - clockMillis(s), 1.0, 60'000.0);
-    s.dev.clock.sleepFor(std::chrono::milliseconds(static_cast<long>(left)));
+    const double left = std::clamp(second * 1000.0 - clockMillis(t), 1.0, 60'000.0);
+    t.dev.clock.sleepFor(std::chrono::milliseconds(static_cast<long>(left)));
 }
 
-void localBell(Session& s, int times) {
+void localBell(Terminal& t, int times) {
     for (int i = 0; i < times; ++i) {
-        s.dev.console.bell();
+        t.dev.console.bell();
     }
 }
 

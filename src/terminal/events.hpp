@@ -6,33 +6,31 @@
 #include <cstdint>
 #include <optional>
 
-namespace sky {
-struct Session;
-}
-
 namespace sky::terminal {
+
+struct Terminal;
 
 // Services the local keyboard and the carrier. May run a sysop key's
 // handler, or throw the ending it calls for.
-void service(Session& s);
+void service(Terminal& t);
 
 // The next byte typed on the local keyboard, if any.
-std::optional<std::uint8_t> takeLocalKey(Session& s);
+std::optional<std::uint8_t> takeLocalKey(Terminal& t);
 
 // Waits whole seconds; a key pressed on the local keyboard ends it early.
-void waitSeconds(Session& s, int seconds);
+void waitSeconds(Terminal& t, int seconds);
 
 // Blocks until the clock reaches `second` (a clockSeconds value), or earlier
 // on input.
-void sleepUntil(Session& s, double second);
+void sleepUntil(Terminal& t, double second);
 
 // The node's speaker.
-void localBell(Session& s, int times = 1);
+void localBell(Terminal& t, int times = 1);
 
 // Sends what is buffered and brings the sysop's view up to date.
-void settle(Session& s);
+void settle(Terminal& t);
 
 // The local view may be redrawn now if the device wants to.
-void showLocal(Session& s);
+void showLocal(Terminal& t);
 
 }  // namespace sky::terminal

@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace sky {
-struct Session;
-}
-
 namespace sky::terminal {
+
+struct Terminal;
 
 // What the releases do differently when reading keys.
 struct InputRules {
@@ -19,6 +17,8 @@ struct InputRules {
     std::int16_t pauseIdleMinutes = 2;
     std::int16_t moreIdleMinutes = 2;
 };
+
+inline constexpr InputRules inputRules{.enterEndsInput = true, .pauseIdleMinutes = 2, .moreIdleMinutes = 2};
 
 // readInput's arguments by name. The prompt is shown by printColour.
 struct Prompt {
@@ -40,19 +40,19 @@ struct Prompt {
 // from the local keyboard and the line until maxKeys keys or ENTER. The
 // answer is left in inputText. Does not return when the idle or time limit
 // runs out.
-void readInput(Session& s, const Prompt& prompt);
+void readInput(Terminal& t, const Prompt& prompt);
 
 // Refreshes the minutes figure, warns in the last three minutes and ends the
 // visit when the time is used up.
-void checkTimeLeft(Session& s);
+void checkTimeLeft(Terminal& t);
 
-void pauseForEnter(Session& s);
+void pauseForEnter(Terminal& t);
 
 // Where ENTER is a key like any other: reads single keys until one is ENTER.
 // A carriage return still in inputText from the last answer counts at once.
-void awaitEnterKey(Session& s, std::int16_t idleMinutes);
+void awaitEnterKey(Terminal& t, std::int16_t idleMinutes);
 
 // Ends the line of a pause or a MORE prompt and empties inputText.
-void closeAnswer(Session& s);
+void closeAnswer(Terminal& t);
 
 }  // namespace sky::terminal

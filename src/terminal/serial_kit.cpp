@@ -1,6 +1,6 @@
 #include "terminal/serial_kit.hpp"
 
-#include "terminal/endings.hpp"
+#include "base/endings.hpp"
 
 namespace sky::terminal {
 

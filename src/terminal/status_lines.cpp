@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
 #include "terminal/events.hpp"
+#include "terminal/terminal.hpp"
 #include "terminal/time.hpp"
 
 namespace sky::terminal {
@@ -30,16 +30,16 @@ void blankRow(Screen& screen, int row) {
 
 }  // namespace
 
-void drawStatusLines(Session& s) {
-    Screen& screen = s.screen;
+void drawStatusLines(Terminal& t) {
+    Screen& screen = t.screen;
     screen.clearWindow();
     screen.setWindow(1, screenRows);
     screen.setCursorVisible(false);
     blankRow(screen, lineRow);
 
-    s.timeLeftText = minutesLeftText(s, clockSeconds(s));
+    t.timeLeftText = minutesLeftText(t, clockSeconds(t));
     // The title is its name, two blanks and the version.
-    const std::size_t titleLength = s.programTitle.size() + 2 + s.programVersion.size();
+    const std::size_t titleLength = t.programTitle.size() + 2 + t.programVersion.size();
     const auto titleColumn =
         static_cast<int>(std::floor((80.0 - static_cast<double>(titleLength)) / 2.0 + 2.0));
 
@@ -47,28 +47,28 @@ void drawStatusLines(Session& s) {
     screen.write("Baud:");
     screen.padTo(7);
     screen.write("(");
-    screen.write(s.portBaudText);
+    screen.write(t.portBaudText);
     screen.write(")");
     screen.padTo(18);
     screen.write("COM#:");
     screen.padTo(23);
-    screen.write(numberItem(s.comPort));
+    screen.write(numberItem(t.comPort));
     screen.padTo(titleColumn);
-    screen.write(s.programTitle);
+    screen.write(t.programTitle);
     screen.write("  ");
-    screen.write(s.programVersion);
+    screen.write(t.programVersion);
     screen.padTo(64);
     screen.write("TimeLeft:");
-    screen.write(s.timeLeftText);
+    screen.write(t.timeLeftText);
     screen.write(" ");
     screen.newLine();
 
     blankRow(screen, userRow);
-    const Text node = numberText(s.nodeNumber);
+    const Text node = numberText(t.nodeNumber);
     const std::array<Placed, 8> bottomRow{{
         {2, "User: "},
         {7, "[********************]"},
-        {8, s.callerName},
+        {8, t.callerName},
         {32, "Node#:"},
         {38, node},
         {43, "[F1]=TimeUp"},
@@ -84,11 +84,11 @@ void drawStatusLines(Session& s) {
 
     screen.setWindow(windowTop, windowBottom);
     screen.setColour(15, 0);
-    showLocal(s);
+    showLocal(t);
 }
 
-void refreshMinutesFigure(Session& s, std::string_view figure) {
-    Screen& screen = s.screen;
+void refreshMinutesFigure(Terminal& t, std::string_view figure) {
+    Screen& screen = t.screen;
     const int row = screen.cursorRow();
     const int column = screen.cursorColumn();
     screen.setWindow(1, lineRow);
@@ -100,9 +100,9 @@ void refreshMinutesFigure(Session& s, std::string_view figure) {
     screen.write(figure);
     screen.setWindow(1, windowBottom);
     screen.locate(row, column);
-    s.timeLeftText = figure;
+    t.timeLeftText = figure;
     screen.setColour(14, 0);
-    showLocal(s);
+    showLocal(t);
 }
 
 }  // namespace sky::terminal

@@ -5,11 +5,9 @@
 
 #include <string_view>
 
-namespace sky {
-struct Session;
-}
-
 namespace sky::terminal {
+
+struct Terminal;
 
 // Where the status lines sit on the 80 x 25 local screen, and the text
 // window above them: rows 2 to 23 after a full drawing, rows 1 to 23 after
@@ -22,10 +20,10 @@ inline constexpr int windowBottom = 23;
 
 // Clears the text window, draws the two status rows and leaves rows 2 to 23
 // as the text window. Local screen only.
-void drawStatusLines(Session& s);
+void drawStatusLines(Terminal& t);
 
 // Writes a new minutes figure into the status line in place, keeping the
 // cursor where it was.
-void refreshMinutesFigure(Session& s, std::string_view figure);
+void refreshMinutesFigure(Terminal& t, std::string_view figure);
 
 }  // namespace sky::terminal

@@ -1,9 +1,9 @@
 #include "terminal/sysop_keys.hpp"
 
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
-#include "terminal/endings.hpp"
+#include "base/endings.hpp"
+#include "base/numbers.hpp"
 #include "terminal/input.hpp"
+#include "terminal/terminal.hpp"
 
 namespace sky::terminal {
 
@@ -11,17 +11,17 @@ namespace {
 constexpr int fiveMinutes = 300;
 }
 
-void onTimeUpKey(Session& s) {
-    addTo(s.sessionEnd, fiveMinutes);
-    checkTimeLeft(s);
+void onTimeUpKey(Terminal& t) {
+    addTo(t.sessionEnd, fiveMinutes);
+    checkTimeLeft(t);
 }
 
-void onTimeDownKey(Session& s) {
-    addTo(s.sessionEnd, -fiveMinutes);
-    checkTimeLeft(s);
+void onTimeDownKey(Terminal& t) {
+    addTo(t.sessionEnd, -fiveMinutes);
+    checkTimeLeft(t);
 }
 
-void onReturnKey(Session& /*s*/) {
+void onReturnKey(Terminal& /*t*/) {
     throw ReturnRequested{};
 }
 

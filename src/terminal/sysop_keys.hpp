@@ -2,14 +2,12 @@
 // five away, F10 sends him back to the host at once.
 #pragma once
 
-namespace sky {
-struct Session;
-}
-
 namespace sky::terminal {
 
-void onTimeUpKey(Session& s);
-void onTimeDownKey(Session& s);
-[[noreturn]] void onReturnKey(Session& s);
+struct Terminal;
+
+void onTimeUpKey(Terminal& t);
+void onTimeDownKey(Terminal& t);
+[[noreturn]] void onReturnKey(Terminal& t);
 
 }  // namespace sky::terminal

@@ -3,19 +3,19 @@
 #include <cmath>
 #include <cstdio>
 
-#include "frame/numbers.hpp"
-#include "frame/session.hpp"
+#include "base/numbers.hpp"
+#include "terminal/terminal.hpp"
 
 namespace sky::terminal {
 
 namespace {
 
-double secondsOfVisit(Session& s, const WallTime& t) {
-    if (!s.firstDay) {
-        s.firstDay = t.dayNumber;
+double secondsOfVisit(Terminal& t, const WallTime& now) {
+    if (!t.firstDay) {
+        t.firstDay = now.dayNumber;
     }
-    const auto days = static_cast<double>(t.dayNumber - *s.firstDay);
-    return days * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 + t.second;
+    const auto days = static_cast<double>(now.dayNumber - *t.firstDay);
+    return days * 86400.0 + now.hour * 3600.0 + now.minute * 60.0 + now.second;
 }
 
 Text twoDigits(int value) {
@@ -26,29 +26,29 @@ Text twoDigits(int value) {
 
 }  // namespace
 
-double clockSeconds(Session& s) {
-    return secondsOfVisit(s, s.dev.clock.now());
+double clockSeconds(Terminal& t) {
+    return secondsOfVisit(t, t.dev.clock.now());
 }
 
-double clockMillis(Session& s) {
-    const WallTime t = s.dev.clock.now();
-    return secondsOfVisit(s, t) * 1000.0 + t.millisecond;
+double clockMillis(Terminal& t) {
+    const WallTime now = t.dev.clock.now();
+    return secondsOfVisit(t, now) * 1000.0 + now.millisecond;
 }
 
-Text minutesLeftText(const Session& s, double now) {
-    return numberText(static_cast<std::int64_t>(std::floor((s.sessionEnd - now) / 60.0)));
+Text minutesLeftText(const Terminal& t, double now) {
+    return numberText(static_cast<std::int64_t>(std::floor((t.sessionEnd - now) / 60.0)));
 }
 
-Text dateText(Session& s) {
-    const WallTime t = s.dev.clock.now();
+Text dateText(Terminal& t) {
+    const WallTime now = t.dev.clock.now();
     char year[16];
-    std::snprintf(year, sizeof year, "%04d", t.year);
-    return twoDigits(t.month) + "-" + twoDigits(t.day) + "-" + year;
+    std::snprintf(year, sizeof year, "%04d", now.year);
+    return twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + year;
 }
 
-Text timeText(Session& s) {
-    const WallTime t = s.dev.clock.now();
-    return twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
+Text timeText(Terminal& t) {
+    const WallTime now = t.dev.clock.now();
+    return twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
 }
 
 }  // namespace sky::terminal

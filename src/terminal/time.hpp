@@ -2,24 +2,22 @@
 // the date and time texts of the logs.
 #pragma once
 
-#include "frame/session_state.hpp"
-
-namespace sky {
-struct Session;
-}
+#include "base/texts.hpp"
 
 namespace sky::terminal {
 
+struct Terminal;
+
 // Whole seconds since midnight of the day the visit started on.
-double clockSeconds(Session& s);
+double clockSeconds(Terminal& t);
 // The same clock in milliseconds, for waits of whole seconds.
-double clockMillis(Session& s);
+double clockMillis(Terminal& t);
 // The whole minutes left before sessionEnd at clock value `now`, as the
 // status line shows them (" 29").
-Text minutesLeftText(const Session& s, double now);
+Text minutesLeftText(const Terminal& t, double now);
 // MM-DD-YYYY
-Text dateText(Session& s);
+Text dateText(Terminal& t);
 // HH:MM:SS
-Text timeText(Session& s);
+Text timeText(Terminal& t);
 
 }  // namespace sky::terminal

@@ -42,11 +42,11 @@ inline players::PlayerRecord knownCaller(const std::string& name = "JOHN SMITH")
 // running visit has it; `run()` runs a whole visit instead.
 class Node {
 public:
-    explicit Node(const releases::Release& profile = releases::release057()) : release(profile) {}
-    explicit Node(terminal::WallTime start, const releases::Release& profile = releases::release057())
+    explicit Node(const Release& profile = releases::release057()) : release(profile) {}
+    explicit Node(terminal::WallTime start, const Release& profile = releases::release057())
         : release(profile), visit(start) {}
 
-    Devices devices() { return {visit.opener, console, visit.clock, visit.random}; }
+    terminal::Devices devices() { return {visit.opener, console, visit.clock, visit.random}; }
 
     Session& session() {
         if (!session_) {
@@ -67,7 +67,7 @@ public:
         dir.write(configuration.lines[1] + "SKYHOL.DAT", playerFile({knownCaller()}));
     }
 
-    const releases::Release& release;
+    const Release& release;
     NodeDirectory dir;
     Visit visit;
     RecordingConsole console{visit.console, visit.clock};

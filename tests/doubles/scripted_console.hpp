@@ -70,4 +70,9 @@ private:
     std::optional<double> seed_;
 };
 
+// The fraction that makes a draw of 1 to `count` come out as `wanted`.
+inline float pick(int wanted, int count) {
+    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
+}
+
 }  // namespace sky::testing

@@ -69,7 +69,7 @@ Visit::Visit() = default;
 
 Visit::Visit(terminal::WallTime start) : clock(start) {}
 
-int Visit::run(const std::string& commandTail, const releases::Release& release) {
+int Visit::run(const std::string& commandTail, const Release& release) {
     return frame::runDoor(release, commandTail, devices());
 }
 
@@ -89,7 +89,7 @@ void asRunningVisit(Session& s, terminal::LineOpener& opener) {
     s.sessionEnd = 10 * 3600 + 29 * 60;
 }
 
-TestSession::TestSession(const releases::Release& release) : s(release, devices()) {
+TestSession::TestSession(const Release& release) : s(release, devices()) {
     asRunningVisit(s, opener);
 }
 

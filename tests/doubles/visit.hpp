@@ -9,10 +9,15 @@
 #include "doubles/scripted_console.hpp"
 #include "doubles/scripted_line.hpp"
 #include "doubles/virtual_clock.hpp"
-#include "frame/session.hpp"
 #include "releases/release.hpp"
+#include "session/session.hpp"
 
 namespace sky::testing {
+
+// 0.57, 0.54 and 0.53, in that order, for what runs in each release.
+inline std::array<const Release*, 3> everyRelease() {
+    return {&releases::release057(), &releases::release054(), &releases::release053()};
+}
 
 // A temporary directory that is the current directory while it lives.
 class NodeDirectory {
@@ -51,8 +56,8 @@ public:
     explicit Visit(terminal::WallTime start);
 
     // Runs the door to its end and returns its exit status.
-    int run(const std::string& commandTail = "1", const releases::Release& release = releases::release057());
-    sky::Devices devices() { return {opener, console, clock, random}; }
+    int run(const std::string& commandTail = "1", const Release& release = releases::release057());
+    terminal::Devices devices() { return {opener, console, clock, random}; }
 
     VirtualClock clock;
     ScriptedLine line{clock};
@@ -70,7 +75,7 @@ void asRunningVisit(Session& s, terminal::LineOpener& opener);
 // with the carrier watched.
 class TestSession : public Visit {
 public:
-    explicit TestSession(const releases::Release& release = releases::release057());
+    explicit TestSession(const Release& release = releases::release057());
     Session s;
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/child_process.hpp"
+#include "doubles/child_process.hpp"
 
 namespace sky::testing {
 

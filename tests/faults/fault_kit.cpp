@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "doubles/caller.hpp"
 #include "players/player_record.hpp"
 
 namespace sky::testing::faults {
@@ -198,7 +199,7 @@ void prepareNode(const Folder& dir, int node, const Caller& caller) {
 }
 
 std::vector<Step> stepsOf(VisitKind kind) {
-    const std::string pause = "\xDB\xB2\xB1\xB0";
+    const std::string& pause = pausePrompt;
     if (kind == VisitKind::Info) {
         return {{" MORE ", "\r"}, {"(I,J", "I"}, {"(A,Q,L) ", "L"}, {pause, "\r"}, {"(I,J", "R"}};
     }

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "doubles/child_process.hpp"
 #include "end_to_end/private_mounts.hpp"
 #include "faults/fault_kit.hpp"
-#include "frame/child_process.hpp"
 
 namespace sky::testing::faults {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/session.hpp"
+#include "base/endings.hpp"
 #include "frame_fixture.hpp"
-#include "terminal/endings.hpp"
+#include "session/session.hpp"
 
 namespace sky::frame {
 namespace {
@@ -110,7 +110,7 @@ TEST(ReadConfiguration, FewerThanTenLinesIsReadPastTheEnd) {
     try {
         readConfiguration(node.session());
         FAIL() << "nine lines were accepted";
-    } catch (const terminal::ProgramError& error) {
+    } catch (const ProgramError& error) {
         EXPECT_EQ(error.code, 62);
     }
 }

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
-#include "frame/session.hpp"
+#include "base/endings.hpp"
+#include "doubles/child_process.hpp"
+#include "frame/orderly_exit.hpp"
 #include "frame_fixture.hpp"
-#include "terminal/endings.hpp"
+#include "session/session.hpp"
 
 namespace sky::frame {
 namespace {
@@ -137,7 +138,7 @@ TEST(ReadDropFile, TheNodeNumberNamesTheFile) {
     // A negative node is a name of its own, never another node's file.
     s.nodeNumber = -3;
     EXPECT_EQ(dropFileName(s), "INFO.-3");
-    EXPECT_THROW(readDropFile(s), terminal::ProgramError);
+    EXPECT_THROW(readDropFile(s), ProgramError);
 }
 
 TEST(ReadDropFile, DebugCountsCommaSeparatedItemsButReadsTheLinesWhole) {
@@ -325,9 +326,12 @@ TEST_F(WholeVisit, ADropFileGoneFromBehindItsLinkIsReportedAndMadeAgainWhereTheL
 }
 
 TEST(ReturnToHost, ADropFileTheDoorMayNotWriteEndsInTheTrapAndStaysAsItWas) {
-    const auto outcome = testing::inChild([] {
+    // The node's directory first: the unprivileged user may not be able to
+    // make one.
+    Node node;
+    testing::handToOrdinaryUser(node.dir.path());
+    const auto outcome = testing::inChild([&node] {
         testing::becomeOrdinaryUser();
-        Node node;
         node.visit.line.arrive(10'000, "R");
         node.writeStandardFiles();
         ::chmod("INFO.1", 0444);

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/session.hpp"
+#include "base/endings.hpp"
 #include "frame_fixture.hpp"
-#include "terminal/endings.hpp"
+#include "session/session.hpp"
 
 namespace sky::frame {
 namespace {

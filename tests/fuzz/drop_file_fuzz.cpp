@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/files.hpp"
+#include "base/texts.hpp"
 #include "doubles/visit.hpp"
-#include "frame/dos_files.hpp"
 #include "frame/drop_file.hpp"
-#include "frame/texts.hpp"
+#include "frame/orderly_exit.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -18,7 +19,7 @@ using sky::fuzz::require;
 
 std::vector<std::string> readLines(const char* name) {
     std::vector<std::string> lines;
-    sky::frame::TextReader reader(name);
+    sky::TextReader reader(name);
     for (std::string line; lines.size() < 15 && reader.readLine(line);) {
         lines.push_back(line);
     }

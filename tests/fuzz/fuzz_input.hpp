@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/endings.hpp"
+#include "base/endings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -55,10 +55,10 @@ bool endsOrReturns(Step&& step) {
     try {
         step();
         return true;
-    } catch (const terminal::ReturnRequested&) {
-    } catch (const terminal::CarrierLost&) {
-    } catch (const terminal::ProgramError&) {
-    } catch (const terminal::ProgramEnded&) {
+    } catch (const ReturnRequested&) {
+    } catch (const CarrierLost&) {
+    } catch (const ProgramError&) {
+    } catch (const ProgramEnded&) {
     }
     return false;
 }

@@ -13,10 +13,8 @@ namespace {
 
 using sky::fuzz::require;
 
-const sky::releases::Release& pickRelease(sky::fuzz::FuzzInput& input) {
-    const std::array releases{&sky::releases::release057(), &sky::releases::release054(),
-                              &sky::releases::release053()};
-    return *releases[static_cast<std::size_t>(input.pick(0, 2))];
+const sky::Release& pickRelease(sky::fuzz::FuzzInput& input) {
+    return *sky::testing::everyRelease().at(static_cast<std::size_t>(input.pick(0, 2)));
 }
 
 sky::terminal::Prompt pickPrompt(sky::fuzz::FuzzInput& input) {

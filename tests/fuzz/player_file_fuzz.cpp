@@ -5,10 +5,10 @@
 #include <string>
 
 #include "doubles/visit.hpp"
-#include "frame/session.hpp"
 #include "fuzz_input.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
+#include "session/session.hpp"
 
 namespace {
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (number == whole + 1) {
         require(after.size() == (whole + 1) * recordSize,
                 "a new caller is written at the next record boundary");
-        require(s.playState == sky::players::newPlayer, "an added caller is a new player");
+        require(s.playState == sky::PlayState::NewPlayer, "an added caller is a new player");
     }
 
     endsOrReturns([&] { sky::players::savePlayerRecord(s); });

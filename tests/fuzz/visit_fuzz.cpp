@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/files.hpp"
+#include "base/texts.hpp"
 #include "caller_script.hpp"
 #include "doubles/visit.hpp"
-#include "frame/dos_files.hpp"
-#include "frame/texts.hpp"
 #include "fuzz_input.hpp"
 
 namespace {
@@ -90,7 +90,7 @@ struct Setup {
 // The exit writes back the minutes left; every other line is kept.
 void requireDropFileWhole(const sky::testing::DropFile& drop) {
     constexpr std::size_t timeLeft = 4;
-    sky::frame::TextReader reader("INFO.1");
+    sky::TextReader reader("INFO.1");
     std::size_t count = 0;
     for (std::string line; reader.readLine(line); ++count) {
         require(count < drop.lines.size(), "the host's drop file keeps its fourteen lines");
@@ -117,9 +117,7 @@ void requireLogWhole(const std::filesystem::path& log) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sky::fuzz::FuzzInput input(data, size);
-    const std::array releases{&sky::releases::release057(), &sky::releases::release054(),
-                              &sky::releases::release053()};
-    const auto& release = *releases[static_cast<std::size_t>(input.pick(0, 2))];
+    const auto& release = *sky::testing::everyRelease().at(static_cast<std::size_t>(input.pick(0, 2)));
     const int hour = input.pick(0, 23);
     const int minute = input.pick(0, 59);
     const sky::testing::NodeDirectory dir;
@@ -153,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     requireDropFileWhole(setup.drop);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
-        require(name.find(sky::frame::scratchSuffix) == std::string::npos, "no scratch file is left behind");
+        require(name.find(sky::scratchSuffix) == std::string::npos, "no scratch file is left behind");
         if (name.ends_with(".LOG") || name.ends_with(".ERR")) {
             requireLogWhole(entry.path());
         }

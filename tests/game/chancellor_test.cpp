@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
-#include "game/caller.hpp"
+#include "frame/main_menu.hpp"
 
 namespace sky::game {
 namespace {
@@ -41,15 +42,15 @@ TEST_F(ChancellorTest, TurnedAwayOrUsedUpHeMakesNoOffer) {
                                      "BEGONE WITH YOU" + crlf + crlf;
     const std::string tomorrow = green + "Come back tomorrow" + green + crlf;
     struct Case {
-        std::int16_t playState;
+        PlayState playState;
         std::int16_t seen;
         std::string answer;
     };
     const Case cases[] = {
-        {1, 0, earlierToday},   // even the first visit of the run
-        {1, -1, earlierToday},  // the day rule comes first
-        {0, -1, tomorrow},
-        {2, -1, tomorrow},
+        {PlayState::PlayedToday, 0, earlierToday},   // even the first visit of the run
+        {PlayState::PlayedToday, -1, earlierToday},  // the day rule comes first
+        {PlayState::NotPlayedToday, -1, tomorrow},
+        {PlayState::NewPlayer, -1, tomorrow},
     };
     for (const Case& c : cases) {
         Node other;
@@ -62,7 +63,9 @@ TEST_F(ChancellorTest, TurnedAwayOrUsedUpHeMakesNoOffer) {
         visitChancellor(session);
         const std::string& sent = other.visit.line.sent();
         const std::string expected = busy + c.answer + yellow + " " + crlf;
-        EXPECT_NE(sent.find(expected), std::string::npos) << c.playState << " " << c.seen << "\n" << sent;
+        EXPECT_NE(sent.find(expected), std::string::npos)
+            << static_cast<int>(c.playState) << " " << c.seen << "\n"
+            << sent;
         EXPECT_EQ(sent.find("Do you accept"), std::string::npos);
         EXPECT_EQ(session.chancellorSeen, c.seen);
     }
@@ -133,7 +136,7 @@ TEST_F(ChancellorTest, FiveWrongGuessesTellTheNumberAndEndTheGame) {
 }
 
 TEST(ChancellorMenu, VVisitsHimIn057AndIsNoChoiceIn054) {
-    for (const releases::Release* release : {&releases::release057(), &releases::release054()}) {
+    for (const Release* release : {&releases::release057(), &releases::release054()}) {
         Node node(*release);
         node.writeStandardFiles();
         node.dir.write("INTRO1.ANS", "intro");

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 
+#include "doubles/caller.hpp"
+#include "doubles/golden.hpp"
 #include "doubles/node.hpp"
-#include "game/caller.hpp"
+#include "frame/main_menu.hpp"
 #include "game/old_man.hpp"
 
 namespace sky::game {
@@ -16,17 +19,16 @@ namespace {
 using namespace sky::testing;
 
 const std::string choicePrompt = "(A,Q,L) ";
-const std::string pause = yellow + " " + crlf + green + "\xB0\xB1\xB2\xDB Press" + white + " ENTER " + green +
-                          pausePrompt + white + white + crlf;
+const std::string pause = pauseShown;
 
-// 67 characters of "-=", ending in "-".
-std::string carving() {
-    std::string rule;
-    for (int i = 0; i < 33; ++i) {
-        rule += "-=";
-    }
-    return rule + "-";
-}
+// The credit lines of 0.57's title screen; the second stands out in white.
+const std::array<std::string, 5> creditLines{
+    "      the developers of SKY HOLLOW for Linux",
+    "      a door game for LORD, written in C++20",
+    "      Netmail : ask your SysOp where our echo is carried",
+    "      Home : any board that still answers the phone",
+    "      Ideas and bug reports are always welcome!",
+};
 
 // A printColour text as the caller receives it.
 std::string shown(const std::string& colour, const std::string& text, bool lineEnd = true) {
@@ -34,7 +36,7 @@ std::string shown(const std::string& colour, const std::string& text, bool lineE
 }
 
 struct Meeting {
-    explicit Meeting(const releases::Release& release = releases::release057()) : node(release) {
+    explicit Meeting(const Release& release = releases::release057()) : node(release) {
         s.buildDate = std::string(release.identity.buildDate);
         s.lordHandle = "Bram";
         s.realFirstName = "JOHN";
@@ -62,60 +64,13 @@ auto gains(const SessionTotals& t) {
 TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
     Meeting m;
     m.node.visit.random = ScriptedRandom({0.25F});  // 251 experience
-    m.s.playState = 2;
+    m.s.playState = PlayState::NewPlayer;
     m.s.graphicsText = "3";
     m.s.totals.bonusPoints = -4;
     m.question();
 
-    std::string expected =
-        shown(lightGreen, "") +
-        shown(green, "As you get closer to read the carvings you notice something...") +
-        shown(lightGreen, "Someone else is here.") + shown(lightGreen, "It is ", false) +
-        shown(green, "OLE MAN") + shown(lightGreen, "You cautiously approach the", false) +
-        shown(green, " OLE MAN ") + shown(lightGreen, "He seems to not notice you..... ") +
-        shown(lightGreen, "") + shown(green, "[", false) + shown(lightMagenta, "A", false) +
-        shown(green, "]ttack") + shown(green, "[", false) + shown(lightMagenta, "Q", false) +
-        shown(green, "]uestion") + shown(green, "[", false) + shown(lightMagenta, "L", false) +
-        shown(green, "]", false) + shown(green, "eave") + shown(green, "") +
-        shown(magenta, "OTHER WORLDS ", false) + grey + choicePrompt + crlf;
-    expected += shown(lightGreen, "You ask him  ", false) + shown(magenta, "WHAT IS THIS PLACE?") +
-                shown(lightGreen, "") + pause;
-    expected += shown(lightGreen, "") + shown(lightGreen, "He calmly replies : ") + shown(green, "") +
-                shown(green, "This is my ", false) + shown(lightGreen, "SKY HOLLOW", false) +
-                shown(green, ".............") +
-                shown(lightGreen, "I can make many things happen when I use this dang", false) +
-                shown(green, " MAGIC LAMP ", false) + shown(lightGreen, "right. ") +
-                shown(lightGreen, "I see you are a", false) + shown(green, " MIGHTY WARRIOR ", false) +
-                shown(lightGreen, "from the ", false) + shown(green, "Legend of Red Dragon") +
-                shown(lightGreen, "I will tell you more! ") + shown(lightGreen, "") + pause;
-    expected += shown(green, " ") + shown(green, " ") +
-                shown(lightGreen, "Welcome to SKYHOLLOW........ a LORD I", false) +
-                shown(green, "(n) ", false) + shown(lightGreen, "G", false) + shown(green, "(ame) ", false) +
-                shown(lightGreen, "M", false) + shown(green, "(odule) ", false) +
-                shown(lightGreen, "PROGRAM.") + shown(yellow, "v 0.57 ", false) + shown(yellow, "   ") +
-                shown(yellow, "Last Update : 01-19-96") + shown(white, "   ", false) +
-                shown(white, carving()) + shown(lightGreen, "This", false) +
-                shown(green, " LORD IGM ", false) + shown(lightGreen, "is being developed by");
-    for (const terminal::ScreenText& credit : credits) {
-        expected += shown(credit.colour == 15 ? white : lightGreen, std::string(credit.text));
-    }
-    expected += pause;
-    expected += shown(lightGreen, "") + shown(green, "**** Here are some of YOUR STATS for SKYHOLLOW ****") +
-                shown(green, "") + shown(lightGreen, "Your LORD handle : Bram") +
-                shown(lightGreen, "    Your BBSNAME : JOHN SMITH") +
-                shown(lightGreen, "   LORD ACCOUNT# : 7") + shown(lightGreen, "      BBS NODE # : 1") +
-                shown(lightGreen, "          STATUS : NEW PLAYER") +
-                shown(lightGreen, "        GRAPHICS : ANSI ENABLED");
-    // The earnings include the new player's additions, not the reward.
-    expected += crlf + "                " + lightGreen + "-=[ " + green + "YOUR " + lightMagenta +
-                "SKYHOLLOW " + green + "EARNINGS TODAY" + lightGreen + " ]=-" + crlf + crlf;
-    expected += white + "     BONUS POINTS " + cyan + ": " + magenta + "-4" + crlf;
-    expected += white + "             GOLD " + cyan + ": " + magenta + "0" + crlf;
-    expected += white + "       EXPERIENCE " + cyan + ": " + magenta + "251" + crlf + crlf;
-    expected += shown(lightGreen, "") + shown(green, "You recieve ", false) +
-                shown(lightGreen, " 251", false) +
-                shown(green, " Experience Points for talking with the OLE MAN") + pause;
-    EXPECT_EQ(m.sent(), expected);
+    // The whole question as the caller reads it, credits and all.
+    EXPECT_TRUE(matchesGolden("skyhol57-old-man-question", m.sent()));
     EXPECT_EQ(gains(m.s.totals), std::make_tuple(0, 10, 2, 2, 2, 502, 0));
     EXPECT_EQ(m.s.oldManVisits, 1);
 }
@@ -123,7 +78,7 @@ TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
 TEST(OldMan, ANewPlayerGainsOnEveryQuestionButIsPaidForTwo) {
     Meeting m;
     m.node.visit.random = ScriptedRandom({0.25F, 0.5F, 0.75F});  // 251, 501, 751
-    m.s.playState = 2;
+    m.s.playState = PlayState::NewPlayer;
     const std::tuple<int, int, int, int, int, int, int> after[] = {
         {0, 10, 2, 2, 2, 251 + 251, 0},
         {0, 20, 4, 4, 4, 502 + 501 + 501, 0},
@@ -152,7 +107,7 @@ TEST(OldMan, TheTalkRewardByDayAndQuestionsAsked) {
         shown(lightGreen, "") + shown(yellow, "NICE TRY!..... JEEZ You're a greedy little sucker!");
     const std::string noMo = shown(yellow, "BUT, That don't work here no MO!");
     struct Case {
-        const releases::Release& release;
+        const Release& release;
         std::int16_t paidToday;
         std::int16_t visits;
         std::string tail;
@@ -188,31 +143,34 @@ TEST(OldMan, StatusLinesAndTheirAdditionsByRelease) {
     const auto& r57 = releases::release057();
     const auto& r54 = releases::release054();
     const auto& r53 = releases::release053();
+    // No caller is found in this state; the forms still say what it shows.
+    const auto outsider = static_cast<PlayState>(7);
     // The question draws 501 experience; the talk is paid unless played today.
     struct Case {
-        const releases::Release& release;
-        std::int16_t playState;
+        const Release& release;
+        PlayState playState;
         const char* status;
         std::tuple<int, int, int, int, int, int, int> gains;
     };
     const Case cases[] = {
-        {r57, 0, "          STATUS : NEVER PLAYED TODAY", {0, 0, 0, 0, 0, 501, 0}},
-        {r57, 1, "          STATUS : ALREADY PLAYED TODAY", {0, 0, 0, 0, 0, 0, 0}},
-        {r57, 2, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
-        {r57, 7, "          STATUS : WIERDO from MARS", {0, 0, 0, 0, 0, 501, 0}},
-        {r54, 2, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
-        {r53, 0, "          STATUS : NEVER PLAYED TODAY", {2, 2, 1, 2, 2, 1002, 100}},
-        {r53, 1, "          STATUS : ALREADY PLAYED TODAY", {2, 0, 0, 1, 0, 0, 0}},
-        {r53, 2, "          STATUS : NEW PLAYER", {2, 10, 2, 2, 2, 1002, 0}},
-        {r53, 7, nullptr, {2, 0, 0, 0, 0, 501, 0}},
+        {r57, PlayState::NotPlayedToday, "          STATUS : NEVER PLAYED TODAY", {0, 0, 0, 0, 0, 501, 0}},
+        {r57, PlayState::PlayedToday, "          STATUS : ALREADY PLAYED TODAY", {0, 0, 0, 0, 0, 0, 0}},
+        {r57, PlayState::NewPlayer, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
+        {r57, outsider, "          STATUS : WIERDO from MARS", {0, 0, 0, 0, 0, 501, 0}},
+        {r54, PlayState::NewPlayer, "          STATUS : NEW PLAYER", {0, 10, 2, 2, 2, 1002, 0}},
+        {r53, PlayState::NotPlayedToday, "          STATUS : NEVER PLAYED TODAY", {2, 2, 1, 2, 2, 1002, 100}},
+        {r53, PlayState::PlayedToday, "          STATUS : ALREADY PLAYED TODAY", {2, 0, 0, 1, 0, 0, 0}},
+        {r53, PlayState::NewPlayer, "          STATUS : NEW PLAYER", {2, 10, 2, 2, 2, 1002, 0}},
+        {r53, outsider, nullptr, {2, 0, 0, 0, 0, 501, 0}},
     };
     for (const Case& c : cases) {
         Meeting m(c.release);
         m.node.visit.random = ScriptedRandom({0.5F});
         m.s.playState = c.playState;
-        m.s.oldManPaidToday = c.playState == 1 ? 1 : 0;
+        m.s.oldManPaidToday = c.playState == PlayState::PlayedToday ? 1 : 0;
         m.question();
-        const std::string name = std::string(c.release.identity.programVersion) + std::to_string(c.playState);
+        const std::string name =
+            std::string(c.release.identity.programVersion) + std::to_string(static_cast<int>(c.playState));
         EXPECT_EQ(gains(m.s.totals), c.gains) << name;
         const std::string& sent = m.sent();
         const std::string afterNode = "      BBS NODE # : 1" + crlf;
@@ -262,7 +220,7 @@ TEST(OldMan, AttackingAndLeavingChangeNothing) {
         {"a", attack}, {"A", attack}, {"l", leave}, {"x", leave}, {"\r", leave}};
     for (const auto& [key, reply] : cases) {
         Meeting m;
-        m.s.playState = 2;
+        m.s.playState = PlayState::NewPlayer;
         m.meet(key, 1);
         const std::string& sent = m.sent();
         EXPECT_EQ(sent.substr(sent.find(choicePrompt) + choicePrompt.size() + 2), reply + pause) << key;
@@ -276,15 +234,14 @@ TEST(OldMan, EnterAtTheChoiceIn054LeavesAndEndsThePauseAtOnce) {
     m.node.visit.line.answer(choicePrompt, "\r");
     // Nothing more is typed: a pause that waited would end the visit.
     EXPECT_NO_THROW(showInfo(m.s));
-    const std::string ending = shown(lightGreen, "You continue on your Journey.....") + yellow + " " + crlf +
-                               green + "\xB0\xB1\xB2\xDB Press" + white + " ENTER " + green + pausePrompt;
+    const std::string ending = shown(lightGreen, "You continue on your Journey.....") + pauseAsked;
     EXPECT_EQ(m.sent().substr(m.sent().size() - ending.size()), ending);
     EXPECT_EQ(m.s.inputText, "");
 }
 
 TEST(OldMan, TheTitleScreenOfEachRelease) {
     struct Case {
-        const releases::Release& release;
+        const Release& release;
         const char* welcomeEnd;
         std::vector<std::size_t> credits;
     };
@@ -301,18 +258,17 @@ TEST(OldMan, TheTitleScreenOfEachRelease) {
                                shown(yellow, "   ") +
                                shown(yellow, "Last Update : " + std::string(c.release.identity.buildDate));
         EXPECT_NE(m.sent().find(expected), std::string::npos) << c.welcomeEnd;
-        std::string creditLines = shown(lightGreen, "is being developed by");
+        std::string shownCredits = shown(lightGreen, "is being developed by");
         for (const std::size_t i : c.credits) {
-            creditLines += shown(i == 1 ? white : lightGreen, std::string(credits.at(i).text));
+            shownCredits += shown(i == 1 ? white : lightGreen, creditLines.at(i));
         }
-        EXPECT_NE(m.sent().find(creditLines + yellow + " " + crlf), std::string::npos)
+        EXPECT_NE(m.sent().find(shownCredits + yellow + " " + crlf), std::string::npos)
             << c.release.identity.programVersion;
     }
 }
 
 TEST(OldMan, IAtTheMainMenuMeetsHimInEachRelease) {
-    for (const releases::Release* release :
-         {&releases::release057(), &releases::release054(), &releases::release053()}) {
+    for (const Release* release : everyRelease()) {
         Node node(*release);
         node.writeStandardFiles();
         node.dir.write("INTRO1.ANS", "intro");

@@ -8,12 +8,11 @@
 namespace sky {
 namespace {
 
-using game::Gains;
 using testing::fields;
 using testing::JourneyNode;
 using testing::pick;
 
-using ReleaseOf = const releases::Release& (*)();
+using ReleaseOf = const Release& (*)();
 
 struct Outcome {
     const char* name;

@@ -1,5 +1,5 @@
 // The journey tests: a node's session at the main menu, a generator scripted
-// draw by draw, and what the caller read with the colours taken out.
+// draw by draw, and all the totals to compare at once.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,57 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
-#include "game/gains.hpp"
+#include "session/session.hpp"
+#include "session/totals.hpp"
 
 namespace sky::testing {
 
-// The end of the Press-ENTER pause as the caller receives it.
-inline const std::string pausePrompt = "\xDB\xB2\xB1\xB0";
-
-// The fraction that makes a draw of 1..count come out as `wanted`.
-inline float pick(int wanted, int count) {
-    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
-}
-
-// The sent bytes without their ANSI sequences.
-inline std::string plain(const std::string& sent) {
-    std::string text;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        if (sent[i] == '\x1b' && i + 1 < sent.size() && sent[i + 1] == '[') {
-            i += 2;
-            while (i < sent.size() && !(sent[i] >= '@' && sent[i] <= '~')) {
-                ++i;
-            }
-            continue;
-        }
-        text += sent[i];
-    }
-    return text;
-}
-
-inline ::testing::AssertionResult containsInOrder(const std::string& text,
-                                                  const std::vector<std::string>& pieces) {
-    std::size_t from = 0;
-    for (const std::string& piece : pieces) {
-        const std::size_t at = text.find(piece, from);
-        if (at == std::string::npos) {
-            return ::testing::AssertionFailure() << "missing, in order: \"" << piece << "\"\nin:\n" << text;
-        }
-        from = at + piece.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // All thirteen totals, to compare at once.
-inline std::array<std::int64_t, 13> fields(const SessionTotals& t) {
-    return {t.strength, t.charm, t.defence, t.forestFights, t.humanFights, t.hitPoints,  t.skill,
-            t.lays,     t.gems,  t.kids,    t.experience,   t.gold,        t.bonusPoints};
+inline std::array<std::int64_t, totalFields.size()> fields(const SessionTotals& t) {
+    std::array<std::int64_t, totalFields.size()> values{};
+    for (std::size_t i = 0; i < totalFields.size(); ++i) {
+        values.at(i) = totalFields.at(i).member.of(t);
+    }
+    return values;
 }
 
 // An outcome's gains with the bonus points its award drew.
-inline std::array<std::int64_t, 13> fields(game::Gains gains, std::int64_t bonusPoints) {
+inline std::array<std::int64_t, totalFields.size()> fields(Gains gains, std::int64_t bonusPoints) {
     gains.bonusPoints = static_cast<std::int32_t>(bonusPoints);
     return fields(gains);
 }
@@ -67,7 +34,7 @@ inline std::array<std::int64_t, 13> fields(game::Gains gains, std::int64_t bonus
 // A caller who has not played today, at the main menu, the sack already
 // found unless a test wants it.
 struct JourneyNode {
-    explicit JourneyNode(const releases::Release& release = releases::release057()) : node(release) {
+    explicit JourneyNode(const Release& release = releases::release057()) : node(release) {
         Session& s = session();
         s.sysopName = "JANE DOE";
         s.callerName = "JOHN SMITH";

@@ -46,7 +46,7 @@ TEST(Journey, FiveDrawsThenTheTiredMessageAndTheRefusal) {
     EXPECT_TRUE(testing::containsInOrder(shown, {"You find a sack with  50001 GOLD COINS", stumble, tired}));
     EXPECT_EQ(count(shown, stumble), 5U);
     EXPECT_EQ(s.encountersDone, 5);
-    EXPECT_EQ(s.playState, 1);
+    EXPECT_EQ(s.playState, PlayState::PlayedToday);
     EXPECT_EQ(s.totals.gold, 50001);
 
     journey.pauses(1);
@@ -61,14 +61,14 @@ TEST(Journey, TurningBackAfterTwoLeavesThreeAndTheSackIsNotFoundAgain) {
     JourneyNode journey;
     Session& s = journey.session();
     s.sackFound = 0;
-    s.playState = 2;
+    s.playState = PlayState::NewPlayer;
     journey.draws({0.5F, pick(7, 8)});
     journey.pauses(1);
     continueFor(journey, 2);
     journey.answer("(C,R) ", "R");
     game::takeJourney(s);
     EXPECT_EQ(s.encountersDone, 2);
-    EXPECT_EQ(s.playState, 2);
+    EXPECT_EQ(s.playState, PlayState::NewPlayer);
 
     continueFor(journey, 3);
     journey.pauses(1);
@@ -77,13 +77,13 @@ TEST(Journey, TurningBackAfterTwoLeavesThreeAndTheSackIsNotFoundAgain) {
     EXPECT_EQ(count(shown, stumble), 5U);
     EXPECT_EQ(count(shown, "You find a sack"), 1U);
     EXPECT_EQ(count(shown, tired), 1U);
-    EXPECT_EQ(s.playState, 1);
+    EXPECT_EQ(s.playState, PlayState::PlayedToday);
     EXPECT_EQ(s.totals.gold, 50001);
 }
 
 TEST(Journey, OnlyCOrEnterContinues) {
     struct Case {
-        const releases::Release& (*release)();
+        const Release& (*release)();
         std::string key;
         bool continues;
     };
@@ -114,7 +114,7 @@ TEST(Journey, OnlyCOrEnterContinues) {
 TEST(Journey, TheSysopIsLetThroughEveryTurnButStillHeldToTheLimit) {
     JourneyNode journey;
     Session& s = journey.session();
-    s.playState = 1;
+    s.playState = PlayState::PlayedToday;
     s.callerName = " JANE DOE ";
     journey.draws({pick(8, 8)});
     continueFor(journey, 5);
@@ -129,7 +129,7 @@ TEST(Journey, TheSysopIsLetThroughEveryTurnButStillHeldToTheLimit) {
 TEST(Journey, TheSysopGateCountsLetterCase) {
     JourneyNode journey;
     Session& s = journey.session();
-    s.playState = 1;
+    s.playState = PlayState::PlayedToday;
     s.callerName = "Jane Doe";
     journey.pauses(1);
     game::takeJourney(s);
@@ -149,8 +149,7 @@ TEST(Journey, ATurnSendsExactlyItsBytes) {
     const std::string Y = esc + "[1;33;40m";  // yellow, 14
     const std::string W = esc + "[1;37;40m";  // bright white, 15
     const std::string nl = "\r\n";
-    const std::string pause =
-        Y + " " + nl + g + "\xB0\xB1\xB2\xDB Press" + W + " ENTER " + g + "\xDB\xB2\xB1\xB0" + W + W + nl;
+    const std::string& pause = testing::pauseShown;
 
     JourneyNode journey;
     Session& s = journey.session();

@@ -7,7 +7,6 @@
 namespace sky {
 namespace {
 
-using game::Gains;
 using testing::fields;
 using testing::JourneyNode;
 using testing::pick;
@@ -109,7 +108,7 @@ TEST(LodgeDoor, AnAnsweredKnockOpensIntoTheBarroomAndBack) {
 TEST(Barroom, EachChoiceInEachRelease) {
     struct Choice {
         const char* name;
-        const releases::Release& (*release)();
+        const Release& (*release)();
         std::string key;
         std::vector<std::string> shown;
         std::vector<std::string> notShown;

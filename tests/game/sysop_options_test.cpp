@@ -2,8 +2,8 @@
 // keeps him until he picks something else.
 #include <gtest/gtest.h>
 
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
-#include "game/caller.hpp"
 #include "game/colour_codes.hpp"
 
 namespace sky::game {
@@ -11,8 +11,7 @@ namespace {
 
 using namespace sky::testing;
 
-const std::string pause = yellow + " " + crlf + green + "\xB0\xB1\xB2\xDB Press" + white + " ENTER " + green +
-                          pausePrompt + white + white + crlf;
+const std::string pause = pauseShown;
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t found = 0;

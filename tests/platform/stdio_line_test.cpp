@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "base/endings.hpp"
 #include "descriptors.hpp"
 #include "platform/node_events.hpp"
 #include "platform/shutdown_signals.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/serial_kit.hpp"
 #include "termios_compare.hpp"
 
@@ -156,7 +156,7 @@ TEST_F(StdioLineTest, ACallerWhoTakesNothingEndsTheVisitAsACarrierLoss) {
             kit.flush();
             kit.checkCarrier();
         },
-        terminal::CarrierLost);
+        CarrierLost);
     kit.closeComm();
 }
 

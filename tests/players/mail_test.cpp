@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "base/endings.hpp"
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
 #include "players/stats.hpp"
-#include "terminal/endings.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 namespace {
 
-using releases::Release;
 using testing::crLfLines;
 using testing::Node;
 
 const std::string esc = "\x1b";
-const std::string pausePrompt = "\xDB\xB2\xB1\xB0";
+using testing::pausePrompt;
 
 const std::vector<std::string> heading{
     "",
@@ -44,8 +44,7 @@ std::string mailOf(std::vector<std::string> lines) {
     return text;
 }
 
-const Release* const releaseList[] = {&releases::release057(), &releases::release054(),
-                                      &releases::release053()};
+const std::array<const Release*, 3> releaseList = testing::everyRelease();
 
 struct MailNode {
     explicit MailNode(const Release& release = releases::release057()) : node(release) {
@@ -63,7 +62,7 @@ TEST(Mail, ARunWithoutGainsWritesTheHeadingAndOneExperienceLine) {
     EXPECT_EQ(heading[1].size(), 84U);
     for (const Release* release : {&releases::release054(), &releases::release053()}) {
         MailNode m(*release);
-        statsAndMessenger(m.s, mailOnly);
+        statsAndMessenger(m.s, StatsMode::MailOnly);
         EXPECT_EQ(m.mail(), mailOf({"`5**** `%EXPERIENCE CHANGE `5****`2",
                                     "`0You now have `2 10 `0more experience points!`2", "`E10"}))
             << release->identity.programVersion;
@@ -182,7 +181,7 @@ TEST(Mail, EachReleaseWritesItsOwnChangeLines) {
                       .gold = 10,
                       .bonusPoints = 13};
         m.s.chancellorSeen = 1;
-        statsAndMessenger(m.s, mailOnly);
+        statsAndMessenger(m.s, StatsMode::MailOnly);
         EXPECT_EQ(m.mail(), mailOf(*expected[i])) << releaseList[i]->identity.programVersion;
     }
 }
@@ -248,7 +247,7 @@ TEST(Mail, TheAccountNamesTheFileWithoutItsBlanksAndNeverAPathElsewhere) {
         try {
             writeMessengerMail(m.s);
             ADD_FAILURE() << account;
-        } catch (const terminal::ProgramError& error) {
+        } catch (const ProgramError& error) {
             EXPECT_EQ(error.code, 64) << account;
         }
     }
@@ -265,7 +264,7 @@ TEST(StatsScreen, EachYesRaisesEveryTotalAndShowsTheScreenAgain) {
         }
         m.node.visit.line.answer("(Y/N) ", "N");
         m.node.visit.line.answer(pausePrompt, "\r");
-        statsAndMessenger(m.s, statsScreen);
+        statsAndMessenger(m.s, StatsMode::StatsScreen);
         const std::string version(release->identity.programVersion);
         const SessionTotals& t = m.s.totals;
         EXPECT_EQ(t.strength, 30) << version;
@@ -305,8 +304,8 @@ TEST(StatsScreen, Release054AddsTenExperienceAtEveryCall) {
     MailNode m(releases::release054());
     m.node.visit.line.answer("(Y/N) ", "N");
     m.node.visit.line.answer(pausePrompt, "\r");
-    statsAndMessenger(m.s, statsScreen);
-    statsAndMessenger(m.s, mailOnly);
+    statsAndMessenger(m.s, StatsMode::StatsScreen);
+    statsAndMessenger(m.s, StatsMode::MailOnly);
     EXPECT_EQ(m.s.totals.experience, 20);
     const std::string mail = m.mail();
     EXPECT_NE(mail.find("\r\n`E10\r\n"), std::string::npos);
@@ -320,7 +319,7 @@ TEST(StatsScreen, RaisesStopAtTheLimitsOfEachTotal) {
     m.node.visit.line.answer("(Y/N) ", "Y");
     m.node.visit.line.answer("(Y/N) ", "N");
     m.node.visit.line.answer(pausePrompt, "\r");
-    statsAndMessenger(m.s, statsScreen);
+    statsAndMessenger(m.s, StatsMode::StatsScreen);
     EXPECT_EQ(m.s.totals.strength, 32767);
     EXPECT_EQ(m.s.totals.gold, std::numeric_limits<std::int32_t>::max());
 }

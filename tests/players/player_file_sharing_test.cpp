@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/texts.hpp"
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/endings.hpp"
+#include "base/texts.hpp"
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
-#include "frame/texts.hpp"
 #include "players/player_record.hpp"
-#include "terminal/endings.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 namespace {
@@ -108,8 +108,8 @@ TEST_F(PlayerFile, FindsTheCallerAtRecordThreeOfFiveWithItsLocalLines) {
     EXPECT_EQ(s.screen.cell(3, 2).attr, attribute(15, 0));
     EXPECT_EQ(s.screen.cell(3, 3).glyph, ' ');  // " 2 ": the blank after it
     EXPECT_EQ(s.playerRecordNumber, 3);
-    EXPECT_EQ(s.playState, notPlayedToday);
-    EXPECT_EQ(s.currentRecord, knownCaller());
+    EXPECT_EQ(s.playState, PlayState::NotPlayedToday);
+    EXPECT_EQ(heldRecord(s), knownCaller());
     EXPECT_EQ(file(), before);
     EXPECT_EQ(node.visit.console.bells(), 0);
 }
@@ -150,16 +150,16 @@ TEST_F(PlayerFile, AddsANewCallerAfterTheLastRecord) {
     added.lastPlayed = "01-19-1996";
     added.handle = std::string(30, 'H');
     EXPECT_EQ(record(6), added);
-    EXPECT_EQ(s.currentRecord, added);
+    EXPECT_EQ(heldRecord(s), added);
     EXPECT_EQ(s.playerRecordNumber, 6);
-    EXPECT_EQ(s.playState, newPlayer);
+    EXPECT_EQ(s.playState, PlayState::NewPlayer);
     EXPECT_EQ(rows(15, 18),
               (std::vector<std::string>{" 6", "NO MATCH!", "<EOF>", "ADDING NEW PLAYER : JOHN SMITH"}));
     EXPECT_EQ(node.visit.console.bells(), 0);
 }
 
 TEST(PlayerFileReleases, Release053RingsOnceForANewPlayer) {
-    for (const auto* release : {&releases::release057(), &releases::release054(), &releases::release053()}) {
+    for (const Release* release : testing::everyRelease()) {
         Node node(*release);
         Session& s = node.session();
         s.callerName = "NEW CALLER";
@@ -185,7 +185,7 @@ TEST_F(PlayerFile, AMissingOrEmptyFileIsMadeWithTheCallerAsRecordOne) {
         first.lastPlayed = "01-19-1996";
         EXPECT_EQ(local.dir.read("SKYHOL.DAT"), playerFile({first}));
         EXPECT_EQ(t.playerRecordNumber, 1);
-        EXPECT_EQ(t.playState, newPlayer);
+        EXPECT_EQ(t.playState, PlayState::NewPlayer);
         EXPECT_TRUE(local.console.showedInOrder({"SKYHOL.DAT not found", "SKYHOL.DAT <----- NOT FOUND",
                                                  "INITIALIZING SKYHOL DATABASE",
                                                  "OPENING A NEW DATA FILE for SKYHOL"}));
@@ -205,12 +205,12 @@ TEST_F(PlayerFile, AMissingOrEmptyFileIsMadeWithTheCallerAsRecordOne) {
 TEST_F(PlayerFile, TheStoredDateSaysWhetherTheCallerPlayedToday) {
     struct Case {
         const char* lastPlayed;
-        std::int16_t playState;
+        PlayState playState;
     };
-    const Case cases[] = {{"01-19-1996", playedToday},
-                          {"01-18-1996", notPlayedToday},
-                          {"1-19-1996 ", notPlayedToday},
-                          {"01/19/1996", notPlayedToday}};
+    const Case cases[] = {{"01-19-1996", PlayState::PlayedToday},
+                          {"01-18-1996", PlayState::NotPlayedToday},
+                          {"1-19-1996 ", PlayState::NotPlayedToday},
+                          {"01/19/1996", PlayState::NotPlayedToday}};
     for (const Case& c : cases) {
         Node local;
         Session& t = local.session();
@@ -219,7 +219,7 @@ TEST_F(PlayerFile, TheStoredDateSaysWhetherTheCallerPlayedToday) {
         stored.lastPlayed = c.lastPlayed;
         local.dir.write("SKYHOL.DAT", playerFile({stored}));
         findOrAddPlayer(t);
-        const std::int16_t flag = c.playState == playedToday ? 1 : 0;
+        const std::int16_t flag = c.playState == PlayState::PlayedToday ? 1 : 0;
         EXPECT_EQ(t.playState, c.playState) << c.lastPlayed;
         EXPECT_EQ(t.wagonFixedToday, flag) << c.lastPlayed;
         EXPECT_EQ(t.oldManPaidToday, flag) << c.lastPlayed;
@@ -239,7 +239,7 @@ TEST_F(PlayerFile, ANameLongerThanItsFieldIsFoundAgainOnTheNextVisit) {
     t.callerName = s.callerName;
     findOrAddPlayer(t);
     EXPECT_EQ(t.playerRecordNumber, 2);
-    EXPECT_EQ(t.playState, playedToday);
+    EXPECT_EQ(t.playState, PlayState::PlayedToday);
     EXPECT_EQ(next.dir.read("SKYHOL.DAT").size(), 2 * recordSize);
 }
 
@@ -258,7 +258,7 @@ TEST_F(PlayerFile, AFileOfFewerBytesThanARecordHoldsNoRecord) {
     node.dir.write("SKYHOL.DAT", "JOHN SMITH");
     findOrAddPlayer(s);
     EXPECT_EQ(s.playerRecordNumber, 1);
-    EXPECT_EQ(s.playState, newPlayer);
+    EXPECT_EQ(s.playState, PlayState::NewPlayer);
     EXPECT_EQ(file().size(), recordSize);
     EXPECT_TRUE(node.console.showedInOrder({"SKYHOL.DAT FOUND!", "<EOF>", "ADDING NEW PLAYER : JOHN SMITH"}));
 }
@@ -340,7 +340,7 @@ TEST(PlayerFileLimits, AFullFileHasNoRoomForANewCaller) {
     try {
         findOrAddPlayer(t.s);
         ADD_FAILURE() << "a new record was added to a full file";
-    } catch (const terminal::ProgramError& error) {
+    } catch (const ProgramError& error) {
         EXPECT_EQ(error.code, 63);
     }
     EXPECT_EQ(dir.read("SKYHOL.DAT").size(), full.size());

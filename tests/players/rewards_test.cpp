@@ -7,7 +7,7 @@
 #include <string>
 
 #include "doubles/node.hpp"
-#include "frame/session.hpp"
+#include "session/session.hpp"
 
 namespace sky::players {
 namespace {

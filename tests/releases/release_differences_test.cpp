@@ -7,25 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "base/endings.hpp"
 #include "doubles/golden.hpp"
 #include "doubles/node.hpp"
-#include "frame/file_check.hpp"
 #include "players/player_file.hpp"
 #include "players/stats.hpp"
-#include "terminal/endings.hpp"
+#include "session/file_check.hpp"
 #include "terminal/input.hpp"
-#include "terminal/screen_files.hpp"
+#include "terminal/more_prompt.hpp"
 
 namespace sky {
 namespace {
 
 using testing::Node;
-
-const std::array<const releases::Release* (*)(), 3> releasesInOrder{
-    [] { return &releases::release057(); },
-    [] { return &releases::release054(); },
-    [] { return &releases::release053(); },
-};
+using testing::pick;
 
 // The rows the sysop was shown, from `first` up to and not including
 // `last`, empty rows left out.
@@ -57,7 +52,7 @@ std::string howItEnded(const std::function<void()>& wait) {
     try {
         wait();
         return "went on";
-    } catch (const terminal::ReturnRequested&) {
+    } catch (const ReturnRequested&) {
         return "idle limit";
     }
 }
@@ -71,18 +66,13 @@ std::string idleNotice(const std::string& sent) {
 std::string mailOf(Node& node) {
     sky::Session& s = node.session();
     s.lordAccount = "7";
-    players::statsAndMessenger(s, players::mailOnly);
+    players::statsAndMessenger(s, players::StatsMode::MailOnly);
     std::string mail = node.dir.read("MAIL7.DAT");
     for (std::size_t at = mail.find("\r\n"); at != std::string::npos; at = mail.find("\r\n", at)) {
         mail.replace(at, 2, "|");
     }
     // The heading is the same in every release.
     return mail.substr(mail.find("`%You eagerly read it.`2||") + 26);
-}
-
-// The fraction that draws the `wanted`-th of `count` outcomes.
-float pick(int wanted, int count) {
-    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
 }
 
 struct Difference {
@@ -182,7 +172,7 @@ const Difference differences[] = {
       ""}},
     {"bells for a missing file",
      [](Node& node) {
-         frame::fileExists(node.session(), "NOPE.ANS");
+         session::fileExists(node.session(), "NOPE.ANS");
          return std::to_string(node.visit.console.bells());
      },
      {"2", "3", ""}},
@@ -284,8 +274,9 @@ const Difference differences[] = {
 
 TEST(ReleaseDifferences, EachReleaseShowsItsOwnForm) {
     for (const Difference& difference : differences) {
-        for (std::size_t i = 0; i < releasesInOrder.size(); ++i) {
-            Node node(*releasesInOrder[i]());
+        const auto releases = testing::everyRelease();
+        for (std::size_t i = 0; i < releases.size(); ++i) {
+            Node node(*releases.at(i));
             // 0.53 differs from 0.54 only where a row says so.
             const std::string& expected =
                 difference.expected[i].empty() && i == 2 ? difference.expected[1] : difference.expected[i];

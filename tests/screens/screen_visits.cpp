@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
 #include "frame/door.hpp"
 
@@ -12,7 +13,7 @@ namespace sky::testing {
 
 namespace {
 
-const std::string pause = "\xDB\xB2\xB1\xB0";
+const std::string& pause = testing::pausePrompt;
 const std::string menu = "OTHER WORLDS ";
 
 // Remembers the first settled screen after the marker was sent often enough.

@@ -15,7 +15,7 @@ namespace sky::testing {
 
 struct Program {
     const char* name;
-    const releases::Release& (*release)();
+    const Release& (*release)();
 };
 
 const std::vector<Program>& programs();

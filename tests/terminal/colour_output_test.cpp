@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/endings.hpp"
 #include "doubles/visit.hpp"
-#include "terminal/endings.hpp"
 
 namespace sky::terminal {
 namespace {

@@ -5,8 +5,8 @@
 #include <regex>
 #include <vector>
 
+#include "base/endings.hpp"
 #include "doubles/visit.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::terminal {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/endings.hpp"
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
-#include "terminal/endings.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::terminal {

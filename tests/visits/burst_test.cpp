@@ -10,16 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
 
 namespace sky {
 namespace {
 
 using testing::Node;
+using testing::pick;
 
 const std::string more = " MORE ";
 const std::string menu = "(I,J";
-const std::string pause = "\xDB\xB2\xB1\xB0";
+const std::string& pause = testing::pausePrompt;
 const std::string goOn = "(C,R) ";
 const std::string yesNo = "[Y/N] ";
 const std::string wish = "MAKE A WISH   ";
@@ -55,10 +57,6 @@ std::string course(const std::string& sent) {
         words += (words.empty() ? "" : " ") + word;
     }
     return words;
-}
-
-float pick(int wanted, int count) {
-    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
 }
 
 struct Burst {
@@ -139,16 +137,11 @@ const Burst bursts[] = {
      {"more menu bye", "more idle bye", ""}},
 };
 
-const std::array<const releases::Release* (*)(), 3> releasesInOrder{
-    [] { return &releases::release057(); },
-    [] { return &releases::release054(); },
-    [] { return &releases::release053(); },
-};
-
 TEST(Bursts, KeysSentInOneWriteAnswerOnlyThePromptTheyWereTypedAt) {
     for (const Burst& burst : bursts) {
-        for (std::size_t i = 0; i < releasesInOrder.size(); ++i) {
-            Node node(*releasesInOrder[i]());
+        const auto releases = testing::everyRelease();
+        for (std::size_t i = 0; i < releases.size(); ++i) {
+            Node node(*releases.at(i));
             testing::DropFile drop;
             drop.lines[3] = "FAIRY YES";
             node.writeStandardFiles({}, drop);

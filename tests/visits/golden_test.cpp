@@ -7,16 +7,18 @@
 #include <functional>
 #include <string>
 
+#include "doubles/caller.hpp"
 #include "doubles/node.hpp"
 
 namespace sky {
 namespace {
 
 using testing::Node;
+using testing::pick;
 
 struct Program {
     const char* name;
-    const releases::Release& (*release)();
+    const Release& (*release)();
 };
 
 const Program programs[] = {
@@ -25,17 +27,12 @@ const Program programs[] = {
     {"skyhol53", releases::release053},
 };
 
-// The fraction that draws the `wanted`-th of `count` outcomes.
-float pick(int wanted, int count) {
-    return (static_cast<float>(wanted) - 0.5F) / static_cast<float>(count);
-}
-
 struct Script {
     const char* name;
     std::function<void(Node&, testing::DropFile&)> setUp;
 };
 
-const std::string pause = "\xDB\xB2\xB1\xB0";
+const std::string& pause = testing::pausePrompt;
 
 const Script scripts[] = {
     {"menu-return",

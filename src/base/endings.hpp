@@ -1,0 +1,28 @@
+// The ways a visit ends, thrown from wherever the cause is found, in any
+// layer, and caught by the door's top level, which runs the matching ending
+// once. Nothing deep inside the program calls exit().
+#pragma once
+
+#include <cstdint>
+
+namespace sky {
+
+// The orderly exit was asked for: menu choice R, F10, or a limit ran out.
+struct ReturnRequested {};
+
+// The caller is gone, or the node is being shut down.
+struct CarrierLost {};
+
+// A failure that nothing handled where it happened.
+struct ProgramError {
+    int code = 0;
+    int location = 0;
+};
+
+// The program is done; nothing more runs.
+struct ProgramEnded {};
+
+// Which ending is running; once one runs, no second one starts.
+enum class Ending : std::uint8_t { None, Orderly, CarrierLoss, ErrorTrap };
+
+}  // namespace sky

@@ -1,0 +1,624 @@
+#include "base/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "base/endings.hpp"
+
+namespace sky {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A name with a NUL byte cannot reach the file system as written.
+void checkName(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        throw ProgramError{64, 0};
+    }
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Hands the descriptor over to whoever closes it from now on.
+    void release() { fd_ = -1; }
+    // Closing can report a late write error; it counts.
+    void close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) {
+            failWithErrno(errno);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// Only ordinary files are the door's: a directory, a FIFO or a device would
+// fail oddly or never end.
+[[noreturn]] void refuseSpecialFile() {
+    throw ProgramError{errorCodeFor(EISDIR), 0};
+}
+
+struct stat regularFile(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failWithErrno(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refuseSpecialFile();
+    }
+    return info;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name stands for: a symbolic link, or a chain of them, followed
+// to its last target, a relative target read from the link's own directory.
+// A target that does not exist is where that file would be. Every rule on
+// which links the door may follow belongs here.
+std::string linkTarget(std::string name) {
+    constexpr int mostLinks = 40;  // as the kernel allows in one path
+    for (int links = 0; links < mostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return name;
+        }
+        std::array<char, 4096> buffer{};
+        const ssize_t length = ::readlink(name.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            failWithErrno(errno);
+        }
+        if (static_cast<std::size_t>(length) == buffer.size()) {
+            failWithErrno(ENAMETOOLONG);
+        }
+        const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
+        if (target.starts_with('/')) {
+            name = target;
+        } else {
+            std::string directory = directoryOf(name);
+            if (directory != "/") {
+                directory += '/';
+            }
+            name = directory.append(target);
+        }
+    }
+    failWithErrno(ELOOP);
+}
+
+// ENOENT names two faults: the file is missing, or the directory it should
+// be in is.
+[[noreturn]] void failOpening(int errnoValue, const std::string& path) {
+    if (errnoValue == ENOENT && !isDirectory(directoryOf(path))) {
+        throw ProgramError{76, 0};  // Path not found
+    }
+    failWithErrno(errnoValue);
+}
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0666) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openOrFail(const std::string& path, int flags, mode_t mode = 0666) {
+    const int fd = openRetrying(path, flags, mode);
+    if (fd < 0) {
+        failOpening(errno, path);
+    }
+    return fd;
+}
+
+// Open-file-description locks belong to this descriptor alone, so no other
+// open of the same file in the process can drop them; kernels without them
+// get the classic per-process lock. Both kinds are fcntl locks, which NFS
+// carries between machines.
+void lockWholeFile(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int command = F_OFD_SETLKW;
+    while (::fcntl(fd, command, &whole) != 0) {
+        if (errno == EINVAL && command == F_OFD_SETLKW) {
+            command = F_SETLKW;
+        } else if (errno != EINTR) {
+            failWithErrno(errno);
+        }
+    }
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWithErrno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+std::string resolveName(std::string_view path) {
+    std::string wanted(path);
+    struct stat info {};
+    if (wanted.empty() || ::stat(wanted.c_str(), &info) == 0) {
+        return wanted;
+    }
+    const auto slash = wanted.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : wanted.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) {
+        return wanted;
+    }
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (sameIgnoringCase(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (found.empty()) {
+        return wanted;
+    }
+    return slash == std::string::npos ? found : directory + found;
+}
+
+int errorCodeFor(int errnoValue) {
+    switch (errnoValue) {
+        case ENOENT:
+            return 53;  // File not found
+        case EIO:
+        case ENXIO:
+            return 57;  // Device I/O error
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ:
+            return 64;  // Bad file name
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+            return 70;  // Permission denied
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return 61;  // Disk full
+        case ENOTDIR:
+        case ELOOP:
+            return 76;  // Path not found
+        default:
+            return 75;  // Path/file access error
+    }
+}
+
+void failWithErrno(int errnoValue) {
+    throw ProgramError{errorCodeFor(errnoValue), 0};
+}
+
+TextReader::TextReader(std::string_view path) : file_(nullptr), lineEnd_('\r') {
+    checkName(path);
+    const std::string name = resolveName(path);
+    // Not blocking on a FIFO, and only regular files: a device never ends.
+    Descriptor fd(openOrFail(name, O_RDONLY | O_NONBLOCK));
+    regularFile(fd.get());
+    file_ = ::fdopen(fd.get(), "rb");
+    if (file_ == nullptr) {
+        failWithErrno(errno);
+    }
+    fd.release();
+    lineEnd_ = holdsCr() ? int{'\r'} : int{'\n'};
+}
+
+TextReader::~TextReader() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+int TextReader::get() {
+    const int c = std::getc(file_);
+    if (c == EOF && std::ferror(file_) != 0) {
+        failWithErrno(EIO);
+    }
+    return c;
+}
+
+// A look through the file for its first CR, a buffer at a time, and back to
+// its start.
+bool TextReader::holdsCr() {
+    std::array<char, 4096> buffer{};
+    bool found = false;
+    while (!found) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file_);
+        found = std::memchr(buffer.data(), '\r', got) != nullptr;
+        if (got < buffer.size()) {
+            break;
+        }
+    }
+    if (std::ferror(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+        failWithErrno(EIO);
+    }
+    return found;
+}
+
+bool TextReader::readLine(std::string& line) {
+    line.clear();
+    int c = get();
+    if (c == EOF) {
+        return false;
+    }
+    while (c != EOF && c != lineEnd_) {
+        if (line.size() < longestLine) {
+            line.push_back(static_cast<char>(c));
+        }
+        c = get();
+    }
+    if (c == '\r') {
+        const int next = get();
+        if (next != '\n' && next != EOF) {
+            std::ungetc(next, file_);
+        }
+    }
+    return true;
+}
+
+std::string TextReader::nextLine() {
+    std::string line;
+    if (!readLine(line)) {
+        throw ProgramError{62, 0};  // Input past end of file
+    }
+    return line;
+}
+
+RawReader::RawReader(std::string_view path) : fd_(-1), length_(0) {
+    checkName(path);
+    Descriptor fd(openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK));
+    length_ = static_cast<std::int64_t>(regularFile(fd.get()).st_size);
+    fd_ = fd.get();
+    fd.release();
+}
+
+RawReader::~RawReader() {
+    ::close(fd_);
+}
+
+std::string_view RawReader::read(char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd_, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failWithErrno(errno);
+        }
+        if (n == 0) {
+            throw ProgramError{62, 0};
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return {buffer, size};
+}
+
+void appendBlock(std::string_view path, std::string_view block) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    // Without O_NONBLOCK a FIFO with no reader would block here for good.
+    const int raw = openRetrying(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK);
+    if (raw < 0 && errno == ENXIO) {
+        refuseSpecialFile();
+    } else if (raw < 0) {
+        failOpening(errno, name);
+    }
+    Descriptor fd(raw);
+    regularFile(fd.get());
+    lockWholeFile(fd.get());
+    // Every writer holds the lock, so the end found now is where this block
+    // begins; a block that does not fit is cut off again, and the next one
+    // starts on a line of its own.
+    const off_t start = ::lseek(fd.get(), 0, SEEK_END);
+    if (start < 0) {
+        failWithErrno(errno);
+    }
+    try {
+        writeAll(fd.get(), block);
+    } catch (const ProgramError&) {
+        while (::ftruncate(fd.get(), start) != 0 && errno == EINTR) {
+        }
+        throw;
+    }
+    // Closing the descriptor gives the lock back.
+    fd.close();
+}
+
+namespace {
+
+// The one scratch file of `name`, opened and locked. A fixed name means a run
+// killed halfway leaves one stale copy that the next run takes over, never a
+// pile of them. The lock keeps two writers out of the same copy; a copy that
+// was renamed or removed while this run waited for it is not the scratch file
+// any more, so it is opened afresh.
+Descriptor lockedScratchFile(const std::string& name) {
+    for (bool removed = false;;) {
+        // Never through a link: whatever it pointed at would be emptied.
+        const int raw = openRetrying(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (raw < 0) {
+            const int error = errno;
+            // A stale copy another user left behind would block every later run.
+            if (error == EACCES && !removed && ::unlink(name.c_str()) == 0) {
+                removed = true;
+                continue;
+            }
+            failOpening(error, name);
+        }
+        Descriptor fd(raw);
+        const struct stat opened = regularFile(fd.get());
+        lockWholeFile(fd.get());
+        struct stat current {};
+        if (::lstat(name.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
+            current.st_ino == opened.st_ino) {
+            fd.release();
+            return Descriptor(raw);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The mode an ordinary new file gets.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The copy takes the owner and group of the file it replaces. A door that
+// is not root may give a file only to itself, and to a group it is in, so
+// the group is tried alone when both together are refused.
+void keepOwner(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+    }
+}
+
+}  // namespace
+
+void replaceFile(std::string_view path, std::string_view contents) {
+    checkName(path);
+    // A link stays a link: the file it leads to is the one replaced, in its
+    // own directory, where the rename can reach it.
+    const std::string name = linkTarget(resolveName(path));
+    struct stat existing {};
+    const bool exists = ::stat(name.c_str(), &existing) == 0;
+    if (exists) {
+        if (!S_ISREG(existing.st_mode)) {
+            refuseSpecialFile();
+        }
+        // A file the door may not write stays as its owner left it: the
+        // rename would replace it all the same.
+        Descriptor writable(openOrFail(name, O_WRONLY | O_NONBLOCK));
+    }
+    const std::string scratch = name + scratchSuffix;
+    Descriptor fd = lockedScratchFile(scratch);
+    try {
+        if (::ftruncate(fd.get(), 0) != 0) {
+            failWithErrno(errno);
+        }
+        // The owner first: a change of owner clears the set-id bits.
+        if (exists) {
+            keepOwner(fd.get(), existing);
+        }
+        if (::fchmod(fd.get(), exists ? existing.st_mode & 07777 : newFileMode()) != 0) {
+            failWithErrno(errno);
+        }
+        writeAll(fd.get(), contents);
+        if (::fsync(fd.get()) != 0 && errno != EINVAL) {
+            failWithErrno(errno);
+        }
+        // Still under the lock: no other writer can empty the copy between
+        // its last check and the rename.
+        if (::rename(scratch.c_str(), name.c_str()) != 0) {
+            failWithErrno(errno);
+        }
+    } catch (...) {
+        ::unlink(scratch.c_str());
+        throw;
+    }
+}
+
+std::int64_t openAndMeasure(std::string_view path) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    int fd = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
+    // A file the door may only read is still there to be read, and one
+    // missing where the door may not create it is simply missing.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = openRetrying(name, O_RDONLY | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT) {
+            return 0;
+        }
+    }
+    if (fd < 0) {
+        failOpening(errno, name);
+    }
+    Descriptor file(fd);
+    return static_cast<std::int64_t>(regularFile(file.get()).st_size);
+}
+
+void removeFile(std::string_view path) {
+    checkName(path);
+    // Through a link the file goes and the link stays, as a rewrite keeps it.
+    const std::string name = linkTarget(resolveName(path));
+    struct stat info {};
+    // Only an ordinary file is the door's to delete, never a device or a FIFO.
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT) {
+        failWithErrno(errno);
+    }
+}
+
+namespace {
+
+// True while `name` still names the file open on `fd`: one deleted (or
+// replaced) while we waited for its lock is no longer the shared file.
+bool stillNamed(const std::string& name, int fd) {
+    struct stat named {};
+    const struct stat open = regularFile(fd);
+    return ::stat(name.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+int openLocked(const std::string& name) {
+    for (;;) {
+        int raw = -1;
+        do {
+            raw = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        } while (raw < 0 && errno == EINTR);
+        if (raw < 0 && errno == ENXIO) {
+            refuseSpecialFile();
+        } else if (raw < 0) {
+            failWithErrno(errno);
+        }
+        Descriptor fd(raw);
+        regularFile(fd.get());
+        lockWholeFile(fd.get());
+        if (stillNamed(name, fd.get())) {
+            const int locked = fd.get();
+            fd.release();
+            return locked;
+        }
+    }
+}
+
+}  // namespace
+
+LockedFile::LockedFile(std::string_view path) : fd_(-1) {
+    checkName(path);
+    fd_ = openLocked(resolveName(path));
+}
+
+LockedFile::~LockedFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::int64_t LockedFile::length() const {
+    return static_cast<std::int64_t>(regularFile(fd_).st_size);
+}
+
+std::size_t LockedFile::readAt(std::int64_t offset, char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd_, buffer + got, size - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failWithErrno(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+void LockedFile::writeAt(std::int64_t offset, std::string_view bytes) {
+    std::int64_t at = offset;
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWithErrno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        at += written;
+    }
+}
+
+void LockedFile::close() {
+    Descriptor fd(fd_);
+    fd_ = -1;
+    fd.close();
+}
+
+void removeIfEmpty(std::string_view path) {
+    checkName(path);
+    const std::string name = linkTarget(resolveName(path));
+    struct stat info {};
+    // Only an ordinary file is the door's to delete, never a device or a FIFO.
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const int raw = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (raw < 0 && (errno == EACCES || errno == EPERM)) {
+        removeFile(path);  // not ours to lock: delete it as before
+        return;
+    }
+    if (raw < 0) {
+        return;  // gone already: a file of that name now is another node's
+    }
+    Descriptor fd(raw);
+    lockWholeFile(fd.get());
+    if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
+        errno != ENOENT) {
+        failWithErrno(errno);
+    }
+}
+
+}  // namespace sky

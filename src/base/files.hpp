@@ -1,0 +1,115 @@
+// Every file of the door is opened through here. DOS names are blind to
+// letter case and Linux names are not, so an exact name that is absent falls
+// back to an existing file whose name differs only in case. Failures become
+// the error trap's codes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sky {
+
+// The name to use for `path`: itself when it exists or nothing matches, else
+// the one entry of its directory whose name matches in any letter case.
+std::string resolveName(std::string_view path);
+
+// The error trap's code for a failed file operation.
+int errorCodeFor(int errnoValue);
+[[noreturn]] void failWithErrno(int errnoValue);
+
+// Reads text lines in constant memory: a line runs up to its CR, and one LF
+// after the CR is skipped, so a bare LF is part of its line. Only a file
+// without any CR has its lines ended by LF. A longer line than `longestLine`
+// keeps its first bytes only.
+class TextReader {
+public:
+    explicit TextReader(std::string_view path);  // error 53 when missing
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    // False at the end of the file.
+    bool readLine(std::string& line);
+    // Like readLine, but reading past the end is error 62.
+    std::string nextLine();
+
+    static constexpr std::size_t longestLine = 32767;
+
+private:
+    int get();
+    bool holdsCr();
+    std::FILE* file_;
+    int lineEnd_;
+};
+
+// A file read as raw bytes, a buffer at a time.
+class RawReader {
+public:
+    explicit RawReader(std::string_view path);  // error 53 when missing
+    ~RawReader();
+    RawReader(const RawReader&) = delete;
+    RawReader& operator=(const RawReader&) = delete;
+
+    // The length when opened.
+    std::int64_t length() const { return length_; }
+    // Exactly `size` bytes into `buffer`; a file that shrank is error 62.
+    std::string_view read(char* buffer, std::size_t size);
+
+private:
+    int fd_;
+    std::int64_t length_;
+};
+
+// Appends `block` with one write, under a whole-file lock. A block that
+// fails (a full disk) is cut off again before the error is reported, so the
+// file never keeps part of one.
+void appendBlock(std::string_view path, std::string_view block);
+
+// Replaces the file's contents without ever leaving it empty or half
+// written: a scratch file beside it, then a rename. The file keeps its owner,
+// group and mode; a new one gets the mode the umask leaves. A symbolic link
+// is kept and the file it leads to replaced, in that file's directory. A file
+// the door may not write is an error and is left alone.
+void replaceFile(std::string_view path, std::string_view contents);
+
+// The scratch file of replaceFile is the file's name followed by this.
+inline constexpr char scratchSuffix[] = ".tmp";
+
+// Opens (creating when absent), measures and closes, as the file check does.
+// A file absent from a directory the door may not write measures 0.
+std::int64_t openAndMeasure(std::string_view path);
+
+// Deletes an ordinary file; through a symbolic link, the file it leads to.
+void removeFile(std::string_view path);
+
+// A file of fixed-length records that several nodes share: opened for
+// reading and writing (created when absent) under an exclusive whole-file
+// lock, held until it is closed. A node waits for the lock, never fails on
+// it. The lock is an fcntl one, which network file systems honour too.
+class LockedFile {
+public:
+    explicit LockedFile(std::string_view path);
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    std::int64_t length() const;
+    // Up to `size` bytes from `offset`; fewer only at the end of the file.
+    std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
+    void writeAt(std::int64_t offset, std::string_view bytes);
+    // Releases the lock; a late write error counts.
+    void close();
+
+private:
+    int fd_;
+};
+
+// Deletes the file only while it is empty, under the lock LockedFile takes,
+// so a node never deletes a file another node has just begun to fill.
+void removeIfEmpty(std::string_view path);
+
+}  // namespace sky

@@ -1,0 +1,17 @@
+// Who the program is: the door's title, and the version and build date a
+// release gives it. The banner, the status lines, the error trap and the
+// answer to --version all show them.
+#pragma once
+
+#include <string_view>
+
+namespace sky {
+
+inline constexpr std::string_view programTitle = "SKYHOLLOW IGM DOOR";
+
+struct Identity {
+    std::string_view programVersion;
+    std::string_view buildDate;
+};
+
+}  // namespace sky

@@ -1,0 +1,37 @@
+// The door's texts: CP437 byte strings, with the narrow rules of its
+// helpers: upper case touches only a to z, and trimming removes blanks
+// (0x20) only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sky {
+
+using Text = std::string;
+
+inline std::string upperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+inline std::string_view trimLeft(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+inline std::string_view trimRight(std::string_view text) {
+    const auto last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+inline std::string_view trim(std::string_view text) {
+    return trimRight(trimLeft(text));
+}
+
+}  // namespace sky

@@ -1,0 +1,32 @@
+#include "frame/carrier_loss.hpp"
+
+#include <string>
+
+#include "session/logs.hpp"
+#include "session/session.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/events.hpp"
+
+namespace sky::frame {
+
+using terminal::localLine;
+
+void armCarrierWatch(Session& s) {
+    if (s.comPort != 0) {
+        s.kit.setCarrierWatch(terminal::CarrierWatch::RaiseEvent);
+    }
+}
+
+void onCarrierLost(Session& s) {
+    s.screen.clearWindow();
+    localLine(s, "");
+    localLine(s, "");
+    terminal::localBell(s);
+    localLine(s, std::string(18, ' ') + ">>>>   Loss of Carrier has been detected   <<<<", 13);
+    localLine(s, "");
+    localLine(s, std::string(32, ' ') + "Returning to LORD.....", 15);
+    session::appendCarrierLine(s);
+    terminal::waitSeconds(s, 1);
+}
+
+}  // namespace sky::frame

@@ -1,0 +1,128 @@
+#include "session/logs.hpp"
+
+#include <algorithm>
+
+#include "base/files.hpp"
+#include "base/numbers.hpp"
+#include "base/texts.hpp"
+#include "session/session.hpp"
+#include "terminal/colour_output.hpp"
+#include "terminal/events.hpp"
+#include "terminal/time.hpp"
+
+namespace sky::session {
+
+using terminal::dateText;
+using terminal::timeText;
+
+Text nodeLogPath(const Session& s) {
+    return s.gameDirectory + "NODE" + digits(s.nodeNumber) + ".LOG";
+}
+
+Text errorLogPath(const Session& s) {
+    return s.gameDirectory + "SKYHOL.ERR";
+}
+
+Text sysopLogPath(const Session& s) {
+    return s.gameDirectory + "SYSOP.LOG";
+}
+
+Text hyphens(std::size_t count) {
+    return Text(count, '-');
+}
+
+Text visibleText(std::string_view text) {
+    Text visible;
+    visible.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            visible.push_back('^');
+            visible.push_back(static_cast<char>(byte ^ 0x40));
+        } else {
+            visible.push_back(c);
+        }
+    }
+    return visible;
+}
+
+void appendLines(std::string_view path, std::initializer_list<std::string_view> lines) {
+    Text block;
+    for (const std::string_view line : lines) {
+        block.append(visibleText(line)).append("\r\n");
+    }
+    appendBlock(path, block);
+}
+
+namespace {
+
+void clampEncounterLimit(Session& s) {
+    const std::int16_t limit = toInt16(numericValue(trim(s.encounterLimitText)));
+    s.encounterLimit = std::clamp<std::int16_t>(limit, 5, 50);
+}
+
+Text entryLine(Session& s, EntryLine entry) {
+    const bool fossil = s.fossil == 1 && s.release.entryLog.fossilVariant;
+    switch (entry) {
+        case EntryLine::Rule:
+            return hyphens(66);
+        case EntryLine::Board:
+            return "      BBS : " + s.boardName;
+        case EntryLine::User:
+            return "     USER : " + s.callerName + " entered SKYHOLLOW IGM on " + dateText(s);
+        case EntryLine::Time:
+            return "     TIME : " + timeText(s);
+        case EntryLine::UserBaud:
+            return fossil ? "USER BAUD : FOSSIL ACTIVE" : "USER BAUD : " + s.remoteBaudText + " bps";
+        case EntryLine::BoardBaud:
+            return fossil ? " BBS BAUD : FOSSIL ACTIVE" : " BBS BAUD : " + s.portBaudText + " bps";
+        case EntryLine::Port:
+            return fossil ? "     PORT : FOSSIL ACTIVE" : "     PORT : " + numberText(s.comPort);
+        case EntryLine::Irq:
+            return fossil ? "      IRQ : FOSSIL ACTIVE" : "      IRQ : " + numberText(s.irq);
+        case EntryLine::Node:
+            return "     NODE : " + numberText(s.nodeNumber);
+    }
+    return {};
+}
+
+void appendEntryBlock(Session& s) {
+    Text block;
+    for (const EntryLine entry : s.release.entryLog.lines) {
+        block.append(visibleText(entryLine(s, entry))).append("\r\n");
+    }
+    appendBlock(nodeLogPath(s), block);
+}
+
+}  // namespace
+
+void writeEntryLog(Session& s) {
+    if (upperCase(s.logWritingText) == "YES") {
+        terminal::localLine(s, "");
+        terminal::localLine(s, "Log writing ON", 13);
+        terminal::localLine(s, "", 15);
+        if (s.debugMode == 1) {
+            terminal::waitSeconds(s, 1);
+        }
+        appendEntryBlock(s);
+    } else {
+        terminal::localLine(s, "");
+        terminal::localLine(s, "Log writing OFF", 13);
+        terminal::localLine(s, "", 15);
+    }
+    clampEncounterLimit(s);
+}
+
+void appendExitBlock(Session& s) {
+    appendLines(nodeLogPath(s),
+                {"     USER : " + s.callerName + " exited SKYHOLLOW IGM on " + dateText(s),
+                 "     TIME : " + timeText(s), " TIMELEFT : " + s.timeLeftText, "", hyphens(73), ""});
+}
+
+void appendCarrierLine(Session& s) {
+    appendLines(nodeLogPath(s),
+                {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " + "User : " + s.realFirstName +
+                 " " + s.realLastName + " / " + dateText(s) + " at " + timeText(s)});
+}
+
+}  // namespace sky::session

@@ -1,0 +1,527 @@
+#include "base/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/endings.hpp"
+#include "doubles/child_process.hpp"
+#include "doubles/visit.hpp"
+
+namespace sky {
+namespace {
+
+using sky::testing::NodeDirectory;
+using sky::testing::unsupportedInChild;
+
+std::vector<std::string> readAll(const std::string& name) {
+    TextReader reader(name);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.readLine(line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int errorOf(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const ProgramError& error) {
+        return error.code;
+    }
+    return 0;
+}
+
+std::vector<std::string> entries(const NodeDirectory& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(TextReader, ALineRunsUpToItsCrAndOnlyAFileWithoutCrEndsLinesAtLf) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+        {"a bare LF inside a line", "Demo\nKnight\r\n 2\r\n", {"Demo\nKnight", " 2"}},
+        {"LF before CR LF", "one\n\r\ntwo\r\n", {"one\n", "two"}},
+        {"LF after CR LF", "one\r\n\ntwo\r\n", {"one", "\ntwo"}},
+        {"a last line ending in LF", "one\r\ntwo\n", {"one", "two\n"}},
+        {"lone CR", "one\rtwo\r", {"one", "two"}},
+        {"a lone CR at the end", "one\r\ntwo\r", {"one", "two"}},
+        {"CR then CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"no end on the last line", "one\r\ntwo", {"one", "two"}},
+        {"no CR at all", "one\ntwo\n\nlast", {"one", "two", "", "last"}},
+        {"a CR far behind the first LF",
+         "one\ntwo" + std::string(9000, 'x') + "\r\n",
+         {"one\ntwo" + std::string(9000, 'x')}},
+        {"empty lines", "\r\n\r\nx\r\n", {"", "", "x"}},
+        {"blanks kept", "  a  \r\n", {"  a  "}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        NodeDirectory dir;
+        dir.write("F.TXT", c.contents);
+        EXPECT_EQ(readAll("F.TXT"), c.lines) << c.name;
+    }
+}
+
+TEST(TextReader, KeepsNulAndBinaryBytes) {
+    NodeDirectory dir;
+    const std::string binary("a\0b\x1a\xff\x80\x7f", 7);
+    dir.write("F.TXT", binary + "\r\nz");
+    EXPECT_EQ(readAll("F.TXT"), (std::vector<std::string>{binary, "z"}));
+}
+
+TEST(TextReader, KeepsTheStartOfAHugeLineInBoundedMemory) {
+    NodeDirectory dir;
+    std::string huge(6 * 1024 * 1024, 'x');
+    huge[0] = 'A';
+    huge[TextReader::longestLine - 1] = 'Z';
+    dir.write("F.TXT", huge + "\r\nnext\r\n");
+    TextReader reader("F.TXT");
+    std::string line;
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line.size(), 32767U);
+    EXPECT_EQ(line, huge.substr(0, 32767));
+    EXPECT_LT(line.capacity(), 1024U * 1024U);
+    EXPECT_EQ(reader.nextLine(), "next");
+}
+
+TEST(TextReader, MissingFileAndReadingPastTheEndAreTrapCodes) {
+    NodeDirectory dir;
+    EXPECT_EQ(errorOf([] { TextReader reader("NONE.TXT"); }), 53);
+    dir.write("F.TXT", "only\r\n");
+    TextReader reader("F.TXT");
+    EXPECT_EQ(reader.nextLine(), "only");
+    EXPECT_EQ(errorOf([&] { reader.nextLine(); }), 62);
+    EXPECT_EQ(errorOf([] { TextReader named(std::string("A\0B", 3)); }), 64);
+}
+
+TEST(OpenErrors, AMissingFileIs53AndAMissingDirectory76) {
+    NodeDirectory dir;
+    dir.write("F.TXT", "x");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> operation;
+        bool createsAMissingFile;
+    };
+    const Case cases[] = {
+        {"text read", [](const std::string& name) { TextReader reader(name); }, false},
+        {"raw read", [](const std::string& name) { RawReader reader(name); }, false},
+        {"append", [](const std::string& name) { appendBlock(name, "x\r\n"); }, true},
+        {"replace", [](const std::string& name) { replaceFile(name, "x\r\n"); }, true},
+        {"file check", [](const std::string& name) { openAndMeasure(name); }, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOf([&] { c.operation("NONE.TXT"); }), c.createsAMissingFile ? 0 : 53) << c.what;
+        EXPECT_EQ(errorOf([&] { c.operation("nodir/NONE.TXT"); }), 76) << c.what;
+        EXPECT_EQ(errorOf([&] { c.operation("F.TXT/NONE.TXT"); }), 76) << c.what;
+        std::filesystem::remove("NONE.TXT");
+    }
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"F.TXT"});
+}
+
+TEST(CaseBlindNames, AnAbsentNameFallsBackToOneDifferingInCase) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("sub");
+    dir.write("info.1", "lower\r\n");
+    dir.write("sub/Skyhol.Def", "x\r\n");
+    EXPECT_EQ(resolveName("INFO.1"), "info.1");
+    EXPECT_EQ(resolveName("sub/SKYHOL.DEF"), "sub/Skyhol.Def");
+    EXPECT_EQ(resolveName("INFO.2"), "INFO.2");
+    EXPECT_EQ(resolveName("nodir/INFO.1"), "nodir/INFO.1");
+    dir.write("INFO.1", "upper\r\n");
+    EXPECT_EQ(resolveName("INFO.1"), "INFO.1");
+}
+
+TEST(CaseBlindNames, EveryOperationUsesTheExistingFile) {
+    NodeDirectory dir;
+    dir.write("info.1", "old\r\n");
+    dir.write("node1.log", "a\r\n");
+    EXPECT_EQ(readAll("INFO.1"), std::vector<std::string>{"old"});
+    EXPECT_EQ(RawReader("INFO.1").length(), 5);
+    EXPECT_EQ(openAndMeasure("INFO.1"), 5);
+    appendBlock("NODE1.LOG", "b\r\n");
+    replaceFile("INFO.1", "new\r\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"info.1", "node1.log"}));
+    EXPECT_EQ(dir.read("info.1"), "new\r\n");
+    EXPECT_EQ(dir.read("node1.log"), "a\r\nb\r\n");
+    removeFile("INFO.1");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"node1.log"});
+}
+
+TEST(AppendBlock, AddsAtTheEndAndCreatesTheFile) {
+    NodeDirectory dir;
+    appendBlock("NODE1.LOG", "first\r\n");
+    appendBlock("NODE1.LOG", std::string("sec\0nd\r\n", 8));
+    EXPECT_EQ(dir.read("NODE1.LOG"), std::string("first\r\nsec\0nd\r\n", 15));
+}
+
+TEST(AppendBlock, BlocksOfNodesAppendingTogetherStayWhole) {
+    NodeDirectory dir;
+    constexpr int blocksEach = 300;
+    const auto blockOf = [](char node) {
+        std::string block;
+        for (int line = 0; line < 8; ++line) {
+            block += std::string(40, node) + "\r\n";
+        }
+        return block;
+    };
+    std::vector<pid_t> nodes;
+    for (const char node : {'a', 'b', 'c'}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < blocksEach; ++i) {
+                appendBlock("SKYHOL.ERR", blockOf(node));
+            }
+            _exit(0);
+        }
+        nodes.push_back(pid);
+    }
+    for (const pid_t pid : nodes) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string all = dir.read("SKYHOL.ERR");
+    const std::size_t size = blockOf('a').size();
+    ASSERT_EQ(all.size(), 3 * blocksEach * size);
+    for (std::size_t at = 0; at < all.size(); at += size) {
+        const std::string block = all.substr(at, size);
+        ASSERT_EQ(block, blockOf(block[0])) << "at byte " << at;
+    }
+}
+
+// Two ways to run out of room: a file size limit (any user) and a small disk
+// of its own (root, in a private mount namespace that vanishes with the
+// child), last because it may have to be skipped. `fill` leaves no room, `free` gives it back.
+struct FullDisk {
+    const char* name;
+    std::function<void()> mount;
+    std::function<void()> fill;
+    std::function<void()> free;
+};
+
+std::string contentsOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+const FullDisk fullDisks[] = {
+    {"a file size limit", [] { ::signal(SIGXFSZ, SIG_IGN); },
+     [] {
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 200;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+     },
+     [] {
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = limit.rlim_max;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+     }},
+    {"a full tmpfs",
+     [] {
+         if (::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("none", "disk", "tmpfs", 0, "size=64k") != 0) {
+             unsupportedInChild("cannot mount a small tmpfs here (needs root)");
+         }
+     },
+     [] {
+         std::ofstream filler("disk/FILLER", std::ios::binary);
+         const std::string page(4096, 'f');
+         while (filler.write(page.data(), static_cast<std::streamsize>(page.size())) && filler.flush()) {
+         }
+     },
+     [] { std::filesystem::remove("disk/FILLER"); }},
+};
+
+TEST(AppendBlock, ABlockThatDoesNotFitIsCutOffAndTheNextStartsOnItsOwnLine) {
+    const std::string earlier = "earlier visit\r\n";
+    const std::string big = std::string(9000, 'x') + "\r\n";
+    const std::string next = "next visit\r\n";
+    for (const FullDisk& disk : fullDisks) {
+        NodeDirectory dir;
+        std::filesystem::create_directory("disk");
+        const auto outcome = sky::testing::inChild([&] {
+            disk.mount();
+            appendBlock("disk/NODE1.LOG", earlier);
+            disk.fill();
+            const int code = errorOf([&] { appendBlock("disk/NODE1.LOG", big); });
+            const std::string afterFailure = contentsOf("disk/NODE1.LOG");
+            disk.free();
+            appendBlock("disk/NODE1.LOG", next);
+            return std::to_string(code) + "|" + afterFailure + "|" + contentsOf("disk/NODE1.LOG");
+        });
+        SKY_REQUIRE_CHILD_RAN(outcome);
+        EXPECT_EQ(outcome.report, "61|" + earlier + "|" + earlier + next) << disk.name;
+    }
+}
+
+TEST(ReplaceFile, ReplacesTheContentsAndLeavesNothingBeside) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "a much longer old content\r\n");
+    ::chmod("INFO.1", 0640);
+    replaceFile("INFO.1", "new\r\n");
+    EXPECT_EQ(dir.read("INFO.1"), "new\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+    struct stat info {};
+    ASSERT_EQ(::stat("INFO.1", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640U);
+    replaceFile("INFO.2", "created\r\n");
+    EXPECT_EQ(dir.read("INFO.2"), "created\r\n");
+}
+
+bool isLink(const std::string& name) {
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(name));
+}
+
+TEST(ReplaceFile, ThroughAChainOfLinksTheLastTargetIsReplacedAndTheLinksStay) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    std::filesystem::create_directory("links");
+    dir.write("lord/INFO.1", "old\r\n");
+    // A relative target is read from the link's own directory.
+    ASSERT_EQ(::symlink("../lord/INFO.1", "links/INFO.1"), 0);
+    ASSERT_EQ(::symlink((dir.path() + "/links/INFO.1").c_str(), "INFO.1"), 0);
+    replaceFile("INFO.1", "new\r\n");
+    EXPECT_EQ(dir.read("lord/INFO.1"), "new\r\n");
+    EXPECT_TRUE(isLink("INFO.1"));
+    EXPECT_TRUE(isLink("links/INFO.1"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"INFO.1", "links", "lord"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("lord"), {}), 1);
+}
+
+TEST(ReplaceFile, AFileKeepsItsOwnerGroupAndModeAndANewOneGetsTheUmasks) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "old\r\n");
+    ::chmod("INFO.1", 0640);
+    // Root hands the file to another user, as LORD's own file would be.
+    (void)::chown("INFO.1", sky::testing::unprivilegedId, sky::testing::unprivilegedId);
+    struct stat before {};
+    ASSERT_EQ(::stat("INFO.1", &before), 0);
+    replaceFile("INFO.1", "new\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat("INFO.1", &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640U);
+
+    const mode_t mask = ::umask(027);
+    replaceFile("INFO.2", "created\r\n");
+    ::umask(mask);
+    ASSERT_EQ(::stat("INFO.2", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640U);
+}
+
+TEST(ReplaceFile, ADoorThatMayNotKeepTheOwnerStillReplacesTheFile) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "old\r\n");
+    ::chmod("INFO.1", 0666);
+    sky::testing::handToOrdinaryUser(dir.path());
+    const auto outcome = sky::testing::inChild([] {
+        sky::testing::becomeOrdinaryUser();
+        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "0");
+    EXPECT_EQ(dir.read("INFO.1"), "new\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat("INFO.1", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0666U);
+}
+
+TEST(ReplaceFile, ALinkToNothingGetsItsFileMadeWhereItPointsAndALoopIsRefused) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
+    replaceFile("INFO.1", "new\r\n");
+    EXPECT_EQ(dir.read("lord/INFO.1"), "new\r\n");
+    EXPECT_TRUE(isLink("INFO.1"));
+
+    ASSERT_EQ(::symlink("nodir/INFO.2", "INFO.2"), 0);
+    EXPECT_EQ(errorOf([] { replaceFile("INFO.2", "new\r\n"); }), 76);
+    ASSERT_EQ(::symlink("INFO.3", "INFO.3"), 0);
+    EXPECT_EQ(errorOf([] { replaceFile("INFO.3", "new\r\n"); }), 76);
+    EXPECT_TRUE(isLink("INFO.2"));
+    EXPECT_TRUE(isLink("INFO.3"));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"INFO.1", "INFO.2", "INFO.3", "lord"}));
+}
+
+TEST(RemoveIfEmpty, ThroughALinkTheEmptyFileGoesAndTheLinkStays) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    dir.write("lord/INFO.1", "");
+    ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
+    removeIfEmpty("INFO.1");
+    EXPECT_FALSE(std::filesystem::exists("lord/INFO.1"));
+    EXPECT_TRUE(isLink("INFO.1"));
+}
+
+TEST(ReplaceFile, AFileTheDoorMayNotWriteIsRefusedAndLeftAlone) {
+    NodeDirectory dir;
+    sky::testing::handToOrdinaryUser(dir.path());
+    const auto outcome = sky::testing::inChild([] {
+        sky::testing::becomeOrdinaryUser();
+        { std::ofstream("INFO.1", std::ios::binary) << "old\r\n"; }
+        ::chmod("INFO.1", 0444);
+        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "70");
+    EXPECT_EQ(dir.read("INFO.1"), "old\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
+TEST(ReplaceFile, AStaleScratchCopyOfAnotherUserIsTakenOver) {
+    NodeDirectory dir;
+    const std::string scratch = std::string("INFO.1") + scratchSuffix;
+    dir.write(scratch, "stale");
+    ::chmod(scratch.c_str(), 0);
+    sky::testing::handToOrdinaryUser(dir.path());
+    const auto outcome = sky::testing::inChild([] {
+        sky::testing::becomeOrdinaryUser();
+        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, "0");
+    EXPECT_EQ(dir.read("INFO.1"), "new\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
+// One generation of a file: its number on every line, a length of its own.
+std::string generation(int n) {
+    std::string text;
+    for (int line = 0; line < 2000 + (n * 7919) % 20000; ++line) {
+        text += "GEN " + std::to_string(n) + "\r\n";
+    }
+    return text;
+}
+
+bool isWholeGeneration(const std::string& text) {
+    const auto end = text.find("\r\n");
+    if (end == std::string::npos || !text.starts_with("GEN ")) {
+        return false;
+    }
+    return text == generation(std::stoi(text.substr(4, end - 4)));
+}
+
+TEST(ReplaceFile, KillsAtAnyMomentLeaveTheFileWholeAndNothingThatGrows) {
+    NodeDirectory dir;
+    dir.write("INFO.1", generation(0));
+    const std::string scratch = std::string("INFO.1") + scratchSuffix;
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> delayUs(0, 3000);
+    for (int round = 1; round <= 40; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::alarm(30);
+            for (int n = round * 1000;; ++n) {
+                replaceFile("INFO.1", generation(n));
+            }
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+        ASSERT_TRUE(isWholeGeneration(dir.read("INFO.1"))) << "round " << round;
+        for (const std::string& name : entries(dir)) {
+            ASSERT_TRUE(name == "INFO.1" || name == scratch) << name << " in round " << round;
+        }
+    }
+    // The next run takes the stale copy over and leaves only the file.
+    replaceFile("INFO.1", "final\r\n");
+    EXPECT_EQ(dir.read("INFO.1"), "final\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
+TEST(ReplaceFile, AScratchNameThatIsALinkIsNeverFollowed) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "old\r\n");
+    dir.write("OTHER", "keep\r\n");
+    ASSERT_EQ(::symlink("OTHER", (std::string("INFO.1") + scratchSuffix).c_str()), 0);
+    EXPECT_NE(errorOf([] { replaceFile("INFO.1", "new\r\n"); }), 0);
+    EXPECT_EQ(dir.read("OTHER"), "keep\r\n");
+    EXPECT_EQ(dir.read("INFO.1"), "old\r\n");
+}
+
+// A child process that runs `operation` and exits with the trap code it met
+// (0 for none); an alarm turns a hang into a failure instead of a stuck run.
+int codeInChild(const std::function<void()>& operation) {
+    ::alarm(10);
+    _exit(errorOf(operation));
+}
+
+bool exitedWithACode(int status) {
+    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+
+TEST(ReplaceFileDeathTest, AFailedWriteLeavesTheOldFileWhole) {
+    NodeDirectory dir;
+    dir.write("INFO.1", "old\r\n");
+    EXPECT_EXIT(codeInChild([] {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit small{16, 16};
+                    ::setrlimit(RLIMIT_FSIZE, &small);
+                    replaceFile("INFO.1", std::string(100, 'n'));
+                }),
+                exitedWithACode, "");
+    EXPECT_EQ(dir.read("INFO.1"), "old\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+}
+
+TEST(SpecialFilesDeathTest, DirectoriesAndFifosAreRefusedWithoutHanging) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("ADIR");
+    ASSERT_EQ(::mkfifo("AFIFO", 0644), 0);
+    const std::function<void(const std::string&)> operations[] = {
+        [](const std::string& name) { TextReader reader(name); },
+        [](const std::string& name) { RawReader reader(name); },
+        [](const std::string& name) { appendBlock(name, "x\r\n"); },
+        [](const std::string& name) { replaceFile(name, "x\r\n"); },
+        [](const std::string& name) { openAndMeasure(name); },
+    };
+    for (const std::string name : {"ADIR", "AFIFO", "adir", "afifo"}) {
+        for (std::size_t i = 0; i < std::size(operations); ++i) {
+            EXPECT_EXIT(codeInChild([&] { operations[i](name); }), exitedWithACode, "") << name << " #" << i;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("ADIR"));
+    EXPECT_TRUE(std::filesystem::is_fifo("AFIFO"));
+    removeFile("AFIFO");
+    removeFile("ADIR");
+    EXPECT_TRUE(std::filesystem::is_fifo("AFIFO"));
+    EXPECT_TRUE(std::filesystem::is_directory("ADIR"));
+}
+
+}  // namespace
+}  // namespace sky

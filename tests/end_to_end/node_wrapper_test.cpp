@@ -232,9 +232,9 @@ TEST_F(NodeWrapper, TheDoorRunsInLordsDirectoryOnTheLineWithTheNodeLockedAndNoth
 }
 
 TEST_F(NodeWrapper, TheDropFileIsTheTemplatesFourteenLinesWithTheCallerOnStandardInputAndOutput) {
-    std::vector<std::string> long_ = templateLines;
-    long_[5] = "Te\rst\ter";
-    long_.insert(long_.end(), {"EXTRA", "LINES"});
+    std::vector<std::string> spoilt = templateLines;
+    spoilt[5] = "Te\rst\ter";
+    spoilt.insert(spoilt.end(), {"EXTRA", "LINES"});
     std::string noFinalEnd;
     for (const std::string& line : templateLines) {
         noFinalEnd += line + "\n";
@@ -252,7 +252,7 @@ TEST_F(NodeWrapper, TheDropFileIsTheTemplatesFourteenLinesWithTheCallerOnStandar
         {"CR LF lines", crLf(templateLines), droppedFrom(templateLines), 022, "640"},
         {"LF lines, the last without one", noFinalEnd, droppedFrom(templateLines), 077, "600"},
         {"a CR and a NUL inside a line, lines past the fourteenth",
-         crLf(long_).replace(crLf(long_).find("st\t"), 0, std::string(1, '\0')), droppedFrom(cleaned), 0,
+         crLf(spoilt).replace(crLf(spoilt).find("st\t"), 0, std::string(1, '\0')), droppedFrom(cleaned), 0,
          "640"},
         {"the default template, the guest's", "", readFile(SKY_GUEST_TEMPLATE), 022, "640"},
     };

@@ -24,7 +24,8 @@ inline int doorMain(const Release& release, int argc, char** argv) {
         const bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();
         return written && std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const platform::DoorCommandLine command = platform::doorCommandLine(argc, argv, std::getenv("SKYHOL_CHARSET"));
+    const platform::DoorCommandLine command =
+        platform::doorCommandLine(argc, argv, std::getenv("SKYHOL_CHARSET"));
     platform::LinuxNode node(command.tail);
     terminal::SeededRandom random;
     return frame::runDoor(release, command.tail, {node.lines(), node.console(), node.clock(), random},

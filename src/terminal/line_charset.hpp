@@ -18,9 +18,9 @@ enum class LineCharset : std::uint8_t { Cp437, Utf8 };
 // NUL, BEL, BS, TAB, LF, VT, FF, CR, the SUB that ends an ANSI file and ESC.
 // The other low bytes are the PC's glyphs (a heart, the arrows, the
 // triangles), as ANSI pictures use them and a BBS terminal shows them.
-inline constexpr std::uint32_t lowControls =
-    (1U << 0x00) | (1U << 0x07) | (1U << 0x08) | (1U << 0x09) | (1U << 0x0A) | (1U << 0x0B) | (1U << 0x0C) |
-    (1U << 0x0D) | (1U << 0x1A) | (1U << 0x1B);
+inline constexpr std::uint32_t lowControls = (1U << 0x00) | (1U << 0x07) | (1U << 0x08) | (1U << 0x09) |
+                                             (1U << 0x0A) | (1U << 0x0B) | (1U << 0x0C) | (1U << 0x0D) |
+                                             (1U << 0x1A) | (1U << 0x1B);
 
 // True when `byte` goes to a UTF-8 caller as its glyph's UTF-8 form. ASCII
 // and DEL go as they are.

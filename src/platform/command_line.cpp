@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace sky::platform {
 
@@ -23,8 +24,7 @@ std::optional<terminal::LineCharset> charsetOption(std::string_view argument) {
     return std::nullopt;
 }
 
-}  // namespace
-
+// SKYHOL_CHARSET's values, case-blind; any other is no setting.
 std::optional<terminal::LineCharset> charsetNamed(std::string_view name) {
     if (sameLetters(name, "utf8") || sameLetters(name, "utf-8")) {
         return terminal::LineCharset::Utf8;
@@ -34,6 +34,8 @@ std::optional<terminal::LineCharset> charsetNamed(std::string_view name) {
     }
     return std::nullopt;
 }
+
+}  // namespace
 
 DoorCommandLine doorCommandLine(int argc, const char* const* argv, const char* charsetVariable) {
     DoorCommandLine command;
@@ -46,8 +48,6 @@ DoorCommandLine doorCommandLine(int argc, const char* const* argv, const char* c
                 asked = option;  // the last one counts
                 continue;
             }
-        }
-        if (i > 1) {
             command.tail += ' ';
         }
         command.tail += argument;

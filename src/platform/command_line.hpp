@@ -4,7 +4,6 @@
 // environment's SKYHOL_CHARSET sets it for wrappers; an option wins over it.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,11 +18,9 @@ struct DoorCommandLine {
     terminal::LineCharset charset = terminal::LineCharset::Cp437;
 };
 
-// `charsetVariable` is SKYHOL_CHARSET's value, or null when it is unset.
+// `charsetVariable` is SKYHOL_CHARSET's value, or null when it is unset:
+// "utf8" or "utf-8" in any letter case, or "cp437"; any other value is no
+// setting, and the line stays CP437.
 DoorCommandLine doorCommandLine(int argc, const char* const* argv, const char* charsetVariable);
-
-// SKYHOL_CHARSET's values, case-blind: "utf8" or "utf-8", and "cp437". Any
-// other is no setting, and the line stays CP437.
-std::optional<terminal::LineCharset> charsetNamed(std::string_view name);
 
 }  // namespace sky::platform

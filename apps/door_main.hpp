@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "frame/door.hpp"
+#include "platform/command_line.hpp"
 #include "platform/linux_node.hpp"
 #include "platform/program_information.hpp"
 #include "platform/shutdown_signals.hpp"
@@ -22,10 +24,12 @@ inline int doorMain(const Release& release, int argc, char** argv) {
         const bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();
         return written && std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const std::string tail = platform::LinuxNode::commandTail(argc, argv);
-    platform::LinuxNode node(tail);
+    const platform::DoorCommandLine command =
+        platform::doorCommandLine(argc, argv, std::getenv("SKYHOL_CHARSET"));
+    platform::LinuxNode node(command.tail);
     terminal::SeededRandom random;
-    return frame::runDoor(release, tail, {node.lines(), node.console(), node.clock(), random});
+    return frame::runDoor(release, command.tail, {node.lines(), node.console(), node.clock(), random},
+                          command.charset);
 }
 
 }  // namespace sky

@@ -58,8 +58,10 @@ Step endingAfter(Session& s, const Step& step) {
 
 }  // namespace
 
-int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices) {
+int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices,
+            terminal::LineCharset charset) {
     Session s(release, devices);
+    s.lineCharset = charset;
     Step step = [&s, commandTail] {
         startUp(s, commandTail);
         mainLoop(s);

@@ -8,7 +8,9 @@
 
 namespace sky::frame {
 
-// Always 0, whatever happened: the host takes over from here.
-int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices);
+// Always 0, whatever happened: the host takes over from here. `charset` is
+// what the caller's line carries, as the sysop set it.
+int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices,
+            terminal::LineCharset charset = terminal::LineCharset::Cp437);
 
 }  // namespace sky::frame

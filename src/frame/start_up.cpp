@@ -87,6 +87,8 @@ void openLine(Session& s) {
                        "," + numberItem(s.fossil);
     localLine(s, "OPENING COMPORT " + items);
     terminal::waitSeconds(s, 1);
+    // A RIP terminal reads CP437, its screens' texts and the door's alike.
+    s.kit.setCharset(s.ripEnabled == 1 ? terminal::LineCharset::Cp437 : s.lineCharset);
     s.kit.openComm(s.dev.lines, {.port = s.comPort,
                                  .irq = s.irq,
                                  .dataBits = 0,

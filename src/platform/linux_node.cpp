@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "platform/charset.hpp"
@@ -98,20 +99,6 @@ LinuxNode::LinuxNode(std::string_view commandTail)
 
 LinuxNode::~LinuxNode() {
     console_.finish();
-}
-
-std::string LinuxNode::commandTail(int argc, char** argv) {
-    std::string tail;
-    for (int i = 1; i < argc && argv != nullptr; ++i) {
-        if (argv[i] == nullptr) {
-            break;
-        }
-        if (i > 1) {
-            tail += ' ';
-        }
-        tail += argv[i];
-    }
-    return tail;
 }
 
 }  // namespace sky::platform

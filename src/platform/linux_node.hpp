@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "platform/line_opener.hpp"
@@ -29,10 +28,6 @@ public:
     terminal::LineOpener& lines() { return opener_; }
     terminal::ConsoleDevice& console() { return console_; }
     terminal::Clock& clock() { return clock_; }
-
-    // The DOS command-line tail: the arguments after the program's name,
-    // joined with single blanks.
-    static std::string commandTail(int argc, char** argv);
 
 private:
     std::shared_ptr<NodeEvents> events_;

@@ -1,6 +1,7 @@
 #include "terminal/serial_kit.hpp"
 
 #include "base/endings.hpp"
+#include "terminal/cp437.hpp"
 
 namespace sky::terminal {
 
@@ -28,6 +29,7 @@ void SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
         line_.reset();
     }
     filter_ = TelnetFilter{line_ && line_->mayCarryTelnet()};
+    utf8Keys_.reset();
     burst_.clear();
     justRead_ = false;
     watchMode_ = CarrierWatch::RaiseEvent;
@@ -51,34 +53,50 @@ void SerialKit::sendText(std::string_view text) {
         checkCarrier();
         return;  // the rest of the text is dropped
     }
-    const bool hasFF = text.find('\xff') != std::string_view::npos;
+    const std::string_view bytes = utf8_ ? inUtf8(text, converted_) : text;
+    const bool hasFF = bytes.find('\xff') != std::string_view::npos;
     if (hasFF && filter_.mayYetBeTelnet()) {
         // A telnet client announces itself first thing: learn it before the
         // first 0xFF. Keys found on the way wait like any typed ahead.
         look();
     }
     if (hasFF && filter_.telnetCaller()) {
-        line_->send(filter_.forCaller(text));
+        line_->send(filter_.forCaller(bytes));
     } else {
-        line_->send(text);
+        line_->send(bytes);
     }
 }
 
 void SerialKit::sendServicedByte(char byte) {
-    if (byte == '\xff') {
+    if (utf8_ && sentAsGlyph(static_cast<std::uint8_t>(byte))) {
+        if (line_) {
+            line_->send(cp437Utf8(static_cast<std::uint8_t>(byte)));  // never a 0xFF
+        }
+    } else if (byte == '\xff') {
         sendText(std::string_view(&byte, 1));  // perhaps doubled for telnet
     } else if (line_) {
         line_->send(std::string_view(&byte, 1));
     }
 }
 
+void SerialKit::toKeys() {
+    for (const std::uint8_t key : filtered_) {
+        utf8Keys_.receive(key, burst_);
+    }
+    filtered_.clear();
+}
+
 bool SerialKit::look() {
     if (burst_.empty()) {
+        // In UTF-8 a sequence cut off at the end waits for the bytes to come.
+        Keys& filtered = utf8_ ? filtered_ : burst_;
         while (burst_.size() < burstLimit && line_->dataWaiting()) {
-            filter_.receive(line_->readByte(), burst_);
+            filter_.receive(line_->readByte(), filtered);
+            toKeys();
         }
         if (burst_.size() < burstLimit) {
-            filter_.endOfInput(burst_);
+            filter_.endOfInput(filtered);
+            toKeys();
         }
     }
     return !burst_.empty();
@@ -132,6 +150,7 @@ void SerialKit::flushInput() {
         }
     }
     filter_.endOfInput(dropped);
+    utf8Keys_.reset();
 }
 
 void SerialKit::flush() {

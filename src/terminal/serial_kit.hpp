@@ -14,13 +14,19 @@
 // A loss of carrier is raised by the look or the flush that finds it, or by
 // the next send: at the latest by the flush before a wait, so that no wait
 // begins on a line that is gone.
+//
+// With the line in UTF-8 every send goes out with the PC's glyphs in UTF-8,
+// and a caller's key typed as a glyph's UTF-8 sequence is read as its one
+// byte; telnet is taken out before, and 0xFF doubled after, the change.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "terminal/devices.hpp"
+#include "terminal/line_charset.hpp"
 #include "terminal/telnet_filter.hpp"
 
 namespace sky::terminal {
@@ -38,6 +44,8 @@ public:
     void setCarrierWatch(CarrierWatch mode) { watchMode_ = mode; }
     // Whether the carrier-lost event may be raised at all.
     void enableCarrierEvent(bool enabled) { eventEnabled_ = enabled; }
+    // CP437 unless asked; kept across openComm.
+    void setCharset(LineCharset charset) { utf8_ = charset == LineCharset::Utf8; }
 
     void sendText(std::string_view text);
     // One byte of a text, sent right after the events were serviced: the
@@ -62,6 +70,8 @@ private:
     // When nothing is left of the burst, takes the next one from the line,
     // through the filter.
     bool look();
+    // What the filter passed, through the UTF-8 keys into the burst.
+    void toKeys();
 
     std::unique_ptr<Line> line_;
     TelnetFilter filter_;
@@ -71,6 +81,12 @@ private:
     bool justRead_ = false;
     CarrierWatch watchMode_ = CarrierWatch::RaiseEvent;
     bool eventEnabled_ = false;
+    bool utf8_ = false;
+    Utf8Keys utf8Keys_;
+    // What the filter passed of a byte, on its way to the UTF-8 keys.
+    Keys filtered_;
+    // A send in UTF-8, when it differs from its CP437.
+    std::string converted_;
 };
 
 }  // namespace sky::terminal

@@ -11,6 +11,7 @@
 #include "base/endings.hpp"
 #include "base/texts.hpp"
 #include "terminal/devices.hpp"
+#include "terminal/line_charset.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/serial_kit.hpp"
 
@@ -38,6 +39,9 @@ struct Terminal {
     Text portBaudText;
     std::int16_t comPort = 0;
     Text timeLeftText;
+    // What the sysop asked the caller's line to carry; a RIP caller's stays
+    // CP437.
+    LineCharset lineCharset = LineCharset::Cp437;
 
     // Time, in clock seconds.
     std::int32_t sessionEnd = 0;

@@ -153,6 +153,28 @@ TEST_F(DoorProcessTest, AVisitOverStandardInputAndOutput) {
     EXPECT_NE(log.find("     USER : JOHN SMITH exited SKYHOLLOW IGM on "), std::string::npos);
 }
 
+// The program as a wrapper or a sysop starts it for a UTF-8 caller: the
+// option after the node number, or the environment, the option first.
+TEST_F(DoorProcessTest, TheLineCarriesUtf8AsTheOptionOrElseTheEnvironmentSays) {
+    dir.write("INTRO1.ANS", "\xdb\xb0HELLO\r\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string intro;
+    } cases[] = {
+        {{"1"}, {}, "\xdb\xb0HELLO\r\n"},
+        {{"1", "--utf8"}, {}, "\u2588\u2591HELLO\r\n"},
+        {{"1"}, {"SKYHOL_CHARSET=utf8"}, "\u2588\u2591HELLO\r\n"},
+        {{"1", "--cp437"}, {"SKYHOL_CHARSET=utf8"}, "\xdb\xb0HELLO\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + (c.environment.empty() ? "" : " " + c.environment.front()));
+        DoorProcess door = start(c.arguments, {.environment = c.environment});
+        ASSERT_TRUE(door.waitFor(morePrompt));
+        EXPECT_EQ(door.output().rfind(c.intro, 0), 0u) << door.output();
+    }
+}
+
 TEST_F(DoorProcessTest, ClosingTheCallersSideIsLossOfCarrier) {
     DoorProcess door = start();
     ASSERT_TRUE(door.waitFor(morePrompt));

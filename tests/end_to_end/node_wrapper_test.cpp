@@ -231,6 +231,12 @@ TEST_F(NodeWrapper, TheDoorRunsInLordsDirectoryOnTheLineWithTheNodeLockedAndNoth
     EXPECT_NE(syslog().find("-p user.info -- node 1: the visit has ended"), std::string::npos) << syslog();
 }
 
+TEST_F(NodeWrapper, Utf8IsHandedToTheDoorAfterTheNodeNumber) {
+    WrapperRun run(options({"--template=" + templateFile, "--utf8"}), bin);
+    ASSERT_NO_FATAL_FAILURE(visit(run, 1));
+    EXPECT_EQ(seen(1).rfind("arguments 1 --utf8\n", 0), 0u) << seen(1);
+}
+
 TEST_F(NodeWrapper, TheDropFileIsTheTemplatesFourteenLinesWithTheCallerOnStandardInputAndOutput) {
     std::vector<std::string> spoilt = templateLines;
     spoilt[5] = "Te\rst\ter";

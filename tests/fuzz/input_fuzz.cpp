@@ -1,5 +1,5 @@
 // The input reader over anything the caller and the sysop type, in every
-// release's rules: it ends (an answer, the idle or time limit, a hang-up or
+// release's rules and on a CP437 or a UTF-8 line: it ends (an answer, the idle or time limit, a hang-up or
 // the sysop), and an answer keeps to its limits.
 #include <algorithm>
 #include <array>
@@ -32,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sky::testing::NodeDirectory dir;  // whatever the door may write stays in here
     sky::testing::TestSession t(pickRelease(input));
     const std::array prompts{pickPrompt(input), pickPrompt(input)};
-    if (input.flag()) {
+    // One byte for the line: whether the carrier drops, and whether the
+    // caller's terminal speaks UTF-8.
+    const std::uint8_t line = input.byte();
+    if ((line & 1U) != 0) {
         t.line.dropCarrierAt(input.byte() * 1000);
+    }
+    if ((line & 2U) != 0) {
+        t.s.kit.setCharset(sky::terminal::LineCharset::Utf8);
     }
     sky::fuzz::scriptCaller(input, t.line, t.console, 0, 250);
     for (const sky::terminal::Prompt& prompt : prompts) {

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/linux_node.hpp"
 #include "platform/shutdown_signals.hpp"
 
 namespace sky::platform {
@@ -141,26 +140,6 @@ TEST(NodeEvents, ResizeWakesASleepOnceWithoutEndingTheNode) {
     EXPECT_FALSE(events.closing());
     EXPECT_EQ(events.sleep(0ms), Wake::Timeout);
     EXPECT_EQ(events.resizes(), 1u);
-}
-
-TEST(LinuxNode, CommandTailJoinsTheArgumentsWithSingleBlanks) {
-    const struct {
-        std::vector<const char*> argv;
-        const char* tail;
-    } cases[] = {
-        {{"skyhol"}, ""},
-        {{"skyhol", "3"}, "3"},
-        {{"skyhol", "3", "/debug"}, "3 /debug"},
-        {{"skyhol", "two words", "x"}, "two words x"},
-    };
-    for (const auto& c : cases) {
-        std::vector<char*> argv;
-        for (const char* arg : c.argv) {
-            argv.push_back(const_cast<char*>(arg));
-        }
-        argv.push_back(nullptr);
-        EXPECT_EQ(LinuxNode::commandTail(static_cast<int>(c.argv.size()), argv.data()), c.tail);
-    }
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
 #include "screens/caller_terminal.hpp"
 #include "screens/screen_golden.hpp"
 #include "screens/screen_visits.hpp"
+#include "terminal/cp437.hpp"
 #include "terminal/status_lines.hpp"
 
 namespace sky {
@@ -120,6 +120,38 @@ TEST(CallerScreens, WhatTheCallerMustSeeAtEachMoment) {
     }
 }
 
+// A caller whose line is set to UTF-8 sees on his UTF-8 terminal what a BBS
+// terminal shows of the CP437 line, at every moment of one program's visits
+// and on the screen test that holds every glyph of the PC's; the sysop's
+// view is the same either way.
+TEST(CallerScreens, AUtf8CallerSeesWhatACp437CallerSees) {
+    std::vector<Moment> visits = moments();
+    visits.push_back({"screen-test",
+                      true,
+                      {},
+                      {{" MORE ", "\r"}, {"OTHER WORLDS ", "S"}, {"(1,2,3,4,5) ", "2"}},
+                      " MORE ",
+                      2});
+    const Program& program = programs().front();
+    for (const Moment& m : visits) {
+        SCOPED_TRACE(m.name);
+        const Seen cp437 = play(program, m);
+        const Seen utf8 = play(program, m, terminal::LineCharset::Utf8);
+        ASSERT_TRUE(cp437.reached);
+        ASSERT_TRUE(utf8.reached);
+        EXPECT_NE(utf8.sent, cp437.sent);
+        CallerTerminal bbs;
+        bbs.feed(cp437.sent);
+        CallerTerminal modern(terminal::LineCharset::Utf8);
+        modern.feed(utf8.sent);
+        EXPECT_EQ(modern.dump(), bbs.dump());
+        EXPECT_EQ(utf8.local, cp437.local);
+        if (m.name == std::string("screen-test")) {
+            EXPECT_NE(modern.dump().find("\u2554\u2550"), std::string::npos) << modern.dump();
+        }
+    }
+}
+
 // The sysop's text window mirrors the caller's screen: from the waiting
 // cursor up, the same glyphs in the same colours, as far as the window goes.
 // Only bright white is let pass: a coded text sets the local colour back to
@@ -134,7 +166,7 @@ TEST(CallerScreens, TheSysopsWindowShowsWhatTheCallerSees) {
             for (int column = 1; column <= terminal::screenColumns; ++column) {
                 const terminal::Cell mine = local.cell(localRow, column);
                 const TerminalCell theirs = t.cell(row, column);
-                ASSERT_EQ(platform::cp437ToUnicode(mine.glyph), theirs.glyph)
+                ASSERT_EQ(terminal::cp437ToUnicode(mine.glyph), theirs.glyph)
                     << "local row " << localRow << " column " << column;
                 if (mine.glyph != ' ' && (mine.attr & 15) != 15) {
                     ASSERT_EQ(mine.attr & 15, theirs.foreground)

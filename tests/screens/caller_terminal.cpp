@@ -5,7 +5,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace sky::testing {
 
@@ -51,7 +51,8 @@ std::string utf8(char32_t code) {
 
 }  // namespace
 
-CallerTerminal::CallerTerminal() : vt_(vterm_new(rows, columns)) {
+CallerTerminal::CallerTerminal(terminal::LineCharset charset)
+    : vt_(vterm_new(rows, columns)), charset_(charset) {
     if (vt_ == nullptr) {
         throw std::runtime_error("libvterm could not make a terminal");
     }
@@ -89,8 +90,8 @@ void CallerTerminal::feed(std::string_view bytes) {
             sequence_ = byte;
         } else if (byte == formFeed) {
             pass("\x1b[2J\x1b[H");
-        } else if (static_cast<unsigned char>(byte) >= 0x80) {
-            pass(utf8(platform::cp437ToUnicode(static_cast<std::uint8_t>(byte))));
+        } else if (static_cast<unsigned char>(byte) >= 0x80 && charset_ == terminal::LineCharset::Cp437) {
+            pass(utf8(terminal::cp437ToUnicode(static_cast<std::uint8_t>(byte))));
         } else {
             pass(std::string_view(&byte, 1));
         }

@@ -1,12 +1,15 @@
 // The caller's terminal: the door's remote bytes fed to libvterm at 80 x 25
 // and read back as rows of text and the PC colour of each cell. It behaves as
-// a BBS caller's ANSI terminal does: bytes are CP437, bold picks the bright
-// colours, and a form feed or ESC[2J clears the screen and homes the cursor.
+// a BBS caller's ANSI terminal does: bytes are CP437 (or UTF-8, for a caller
+// whose line is set so), bold picks the bright colours, and a form feed or
+// ESC[2J clears the screen and homes the cursor.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "terminal/line_charset.hpp"
 
 struct VTerm;
 
@@ -23,7 +26,7 @@ public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
 
-    CallerTerminal();
+    explicit CallerTerminal(terminal::LineCharset charset = terminal::LineCharset::Cp437);
     ~CallerTerminal();
     CallerTerminal(const CallerTerminal&) = delete;
     CallerTerminal& operator=(const CallerTerminal&) = delete;
@@ -46,6 +49,7 @@ private:
     void pass(std::string_view bytes);
 
     VTerm* vt_;
+    terminal::LineCharset charset_;
     std::string sequence_;  // an escape sequence not yet complete
 };
 

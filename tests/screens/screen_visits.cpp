@@ -102,7 +102,7 @@ const Moment& moment(const std::string& name) {
     throw std::invalid_argument("no moment " + name);
 }
 
-Seen play(const Program& program, const Moment& moment) {
+Seen play(const Program& program, const Moment& moment, terminal::LineCharset charset) {
     Node node(program.release());
     DropFile drop;
     if (moment.sysop) {
@@ -117,11 +117,15 @@ Seen play(const Program& program, const Moment& moment) {
         node.visit.random = ScriptedRandom(moment.draws);
     }
     for (const auto& [prompt, keys] : moment.answers) {
-        node.visit.line.answer(prompt, keys);
+        std::string room;
+        node.visit.line.answer(
+            std::string(charset == terminal::LineCharset::Utf8 ? terminal::inUtf8(prompt, room) : prompt),
+            keys);
     }
     // The caller stops answering at the moment; the idle limit ends the visit.
     MomentConsole console(node.console, node.visit.line, moment);
-    frame::runDoor(node.release, "1", {node.visit.opener, console, node.visit.clock, node.visit.random});
+    frame::runDoor(node.release, "1", {node.visit.opener, console, node.visit.clock, node.visit.random},
+                   charset);
     return console.seen();
 }
 

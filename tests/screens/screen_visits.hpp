@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "releases/release.hpp"
+#include "terminal/line_charset.hpp"
 #include "terminal/screen.hpp"
 
 namespace sky::testing {
@@ -35,11 +36,12 @@ const std::vector<Moment>& moments();
 const Moment& moment(const std::string& name);
 
 struct Seen {
-    std::string sent;  // CP437 bytes up to the wait
+    std::string sent;  // the line's bytes up to the wait
     terminal::Screen local;
     bool reached = false;
 };
 
-Seen play(const Program& program, const Moment& moment);
+Seen play(const Program& program, const Moment& moment,
+          terminal::LineCharset charset = terminal::LineCharset::Cp437);
 
 }  // namespace sky::testing

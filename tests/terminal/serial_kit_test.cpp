@@ -5,6 +5,7 @@
 #include "base/endings.hpp"
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
+#include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::terminal {
@@ -16,6 +17,7 @@ using testing::NodeDirectory;
 using testing::ScriptedLine;
 using testing::TestSession;
 using testing::Visit;
+using namespace std::string_literals;
 
 // The keys the kit hands out, a byte a look, until none is waiting.
 std::string keysWaiting(SerialKit& kit) {
@@ -64,6 +66,135 @@ TEST(SerialKit, AHangUpFoundByAReadOrAWriteEndsTheVisitBeforeTheNextWait) {
         t.line.hangUpAt(1500, notice);
         EXPECT_THROW(readInput(t.s, {.maxKeys = 1, .idleMinutes = 1}), CarrierLost);
         EXPECT_LT(t.clock.elapsed(), 2000);
+    }
+}
+
+// A UTF-8 caller gets each of the PC's glyphs in UTF-8, by a whole text or a
+// coded text's byte at a time alike; what drives his terminal stays itself,
+// and no glyph makes a 0xFF that telnet would need doubled. Off, the line is
+// the CP437 it always was.
+TEST(SerialKit, AUtf8CallerIsSentTheGlyphsInUtf8AndTheControlsAsTheyAre) {
+    const std::string telnet = "\xff\xfd\x01";  // a telnet client's first negotiation
+    const struct {
+        const char* name;
+        LineCharset charset;
+        std::string arrived;
+        std::string text;
+        std::string sent;
+    } cases[] = {
+        {"boxes and shades", LineCharset::Utf8, "", "\xc9\xcd\xbb\xb0\xb1\xb2\xdb",
+         "\u2554\u2550\u2557\u2591\u2592\u2593\u2588"},
+        {"letters and signs", LineCharset::Utf8, "", "\x82\x9c\xe1\xf8\xfe",
+         "\u00e9\u00a3\u00df\u00b0\u25a0"},
+        {"ASCII, DEL and the controls", LineCharset::Utf8, "", "a~\x7f\x1b[1;37;40m\r\n\a\b\t\v\f\x1a\0"s,
+         "a~\x7f\x1b[1;37;40m\r\n\a\b\t\v\f\x1a\0"s},
+        {"the low glyphs", LineCharset::Utf8, "", "\x01\x03\x0e\x10\x11\x13\x18\x1e\x1f",
+         "\u263a\u2665\u266b\u25ba\u25c4\u203c\u2191\u25b2\u25bc"},
+        {"0xFF to a telnet caller", LineCharset::Utf8, telnet, "\xff", "\u00a0"},
+        {"0xFF to a telnet caller in CP437", LineCharset::Cp437, telnet, "\xff", "\xff\xff"},
+        {"CP437 as it is", LineCharset::Cp437, "", "\xc9\x01\x7f\r\n", "\xc9\x01\x7f\r\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool byByte : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byByte ? ", a byte at a time" : ", whole"));
+            TestSession t;
+            t.s.kit.setCharset(c.charset);
+            t.line.arrive(0, c.arrived);
+            t.clock.advance(10);
+            t.s.kit.flushInput();  // the prompt before, which learns of telnet
+            if (byByte) {
+                for (const char byte : c.text) {
+                    t.s.kit.sendServicedByte(byte);
+                }
+            } else {
+                t.s.kit.sendText(c.text);
+            }
+            EXPECT_EQ(t.line.sent(), c.sent);
+        }
+    }
+}
+
+// A glyph typed in a UTF-8 terminal is its one byte; what is no glyph of the
+// PC's, or no UTF-8, is no key. Telnet and ENTER's second half go first.
+TEST(SerialKit, AUtf8CallersGlyphIsOneKeyAndWhatIsNoGlyphNone) {
+    const struct {
+        const char* name;
+        std::string sent;
+        std::string keys;
+    } cases[] = {
+        {"ASCII", "aZ\r\x1b\x7f", "aZ\r\x1b\x7f"},
+        {"letters, a shade, a box corner", "\u00e9\u00f1\u2592\u2554", "\x82\xa4\xb1\xc9"},
+        {"a low glyph and the house", "\u263a\u2302", "\x01\x7f"},
+        {"the no-break space is 0xFF", "\u00a0", "\xff"},
+        {"no glyph of the PC's", "a\u20ac\U0001F600b", "ab"},
+        {"overlong forms", "\xc1\x81\xe0\x81\x81\xf0\x80\x81\x81q", "q"},
+        {"cut short by another byte", "\xe2\x96x\xc3\r", "x\r"},
+        {"stray continuations and bytes no UTF-8 has", "\x80\xbf\xc0\xf8\xfe\xffk", "k"},
+        {"surrogates", "\xed\xa0\x80z", "z"},
+        {"around telnet and ENTER", "\xff\xfd\x01\u2588\r\n\xff\xfb\x03\u00e9", "\xdb\r\x82"},
+    };
+    for (const auto& c : cases) {
+        TestSession t;
+        t.s.kit.setCharset(LineCharset::Utf8);
+        t.line.arrive(1000, c.sent);
+        t.clock.advance(1000);
+        EXPECT_EQ(keysWaiting(t.s.kit), c.keys) << c.name;
+    }
+}
+
+// A sequence split between two packets is still one key; one begun before a
+// prompt goes with the rest of what came before it.
+TEST(SerialKit, AUtf8KeyMaySpanPacketsButNotAPrompt) {
+    TestSession t;
+    t.s.kit.setCharset(LineCharset::Utf8);
+    t.line.arrive(1000, "\xe2\x96");
+    t.line.arrive(1500, "\x88");
+    t.clock.advance(1000);
+    EXPECT_EQ(keysWaiting(t.s.kit), "");
+    t.clock.advance(500);
+    EXPECT_EQ(keysWaiting(t.s.kit), "\xdb");
+
+    t.line.arrive(2000, "\xe2\x96");
+    t.line.arrive(2500, "\x88x");
+    t.clock.advance(500);
+    EXPECT_EQ(keysWaiting(t.s.kit), "");
+    t.s.kit.flushInput();
+    t.clock.advance(500);
+    EXPECT_EQ(keysWaiting(t.s.kit), "x");
+}
+
+// Keys of a burst count one at a time within a prompt, each echoed as the
+// caller's terminal shows it.
+TEST(SerialKit, AUtf8CallersAnswerIsReadKeyByKeyAndEchoedInUtf8) {
+    TestSession t;
+    t.s.kit.setCharset(LineCharset::Utf8);
+    t.line.arrive(2000, "\u00e9\u2588a\r");
+    readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15, .echo = true});
+    EXPECT_EQ(t.s.inputText,
+              "\x82\xdb"
+              "a");
+    EXPECT_EQ(t.line.sent(), "\x1b[1;37;40m\u00e9\u2588a");
+}
+
+// The door's texts and the ANSI screen in UTF-8; a RIP caller's terminal
+// reads CP437, its screen and the door's texts alike.
+TEST(SerialKit, AVisitInUtf8SendsTheAnsiScreenInUtf8AndARipCallersAsItIs) {
+    for (const bool rip : {false, true}) {
+        SCOPED_TRACE(rip ? "RIP" : "ANSI");
+        NodeDirectory dir;
+        Visit visit;
+        DropFile drop;
+        drop.lines[2] = rip ? "RIP YES" : "NO RIP";
+        dir.write("INFO.1", drop.text());
+        dir.write("SKYHOL.DEF", Configuration{}.text());
+        dir.write(rip ? "INTRO1.RIP" : "INTRO1.ANS", "\xdb\xb0 intro\r\n");
+        visit.line.answer(" MORE ", "\r");
+        visit.line.answer("(I,J,", "J");
+        EXPECT_EQ(frame::runDoor(releases::release057(), "1", visit.devices(), LineCharset::Utf8), 0);
+        const std::string& sent = visit.line.sent();
+        EXPECT_NE(sent.find(rip ? "\xdb\xb0 intro\r\n" : "\u2588\u2591 intro\r\n"), std::string::npos);
+        EXPECT_NE(sent.find(rip ? "\xb0\xb1\xb2\xdb Press" : "\u2591\u2592\u2593\u2588 Press"),
+                  std::string::npos);
     }
 }
 

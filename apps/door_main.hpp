@@ -23,9 +23,10 @@ inline int doorMain(const Release& release, int argc, char** argv) {
         return written && std::fflush(stdout) == 0 ? 0 : 1;
     }
     const std::string tail = platform::LinuxNode::commandTail(argc, argv);
-    platform::LinuxNode node(tail);
+    platform::LinuxNode node(tail, release.identity.programName);
     terminal::SeededRandom random;
-    return frame::runDoor(release, tail, {node.lines(), node.console(), node.clock(), random});
+    return frame::runDoor(release, tail,
+                          {node.lines(), node.console(), node.clock(), random, node.systemLog()});
 }
 
 }  // namespace sky

@@ -46,7 +46,7 @@ Step endingAfter(Session& s, const Step& step) {
         }
         s.ending = Ending::ErrorTrap;
         s.kit.enableCarrierEvent(false);
-        return [&s, error] { onProgramError(s, error.code, error.location); };
+        return [&s, error] { onProgramError(s, error.code, error.location, error.cause); };
     } catch (const ProgramEnded&) {
         return {};
     } catch (const std::bad_alloc&) {

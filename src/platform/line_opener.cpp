@@ -22,20 +22,22 @@ std::string serialDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-std::unique_ptr<terminal::Line> LinuxLineOpener::open(const terminal::LineSettings& settings) {
+terminal::OpenedLine LinuxLineOpener::open(const terminal::LineSettings& settings) {
     switch (lineKindFor(settings)) {
         case LineKind::Local:
-            return std::make_unique<NullLine>();
+            return {std::make_unique<NullLine>(), {}};
         case LineKind::Stdio:
-            return std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, events_);
+            return {std::make_unique<StdioLine>(STDIN_FILENO, STDOUT_FILENO, events_), {}};
         case LineKind::Serial:
             break;
     }
-    auto serial = std::make_unique<SerialLine>(serialDevicePath(settings.port), events_);
+    const std::string path = serialDevicePath(settings.port);
+    auto serial = std::make_unique<SerialLine>(path, events_);
     if (!serial->opened()) {
-        return nullptr;
+        // A port past COM4 has no device to name.
+        return {nullptr, {path.empty() ? "COM" + std::to_string(settings.port) : path, serial->openError()}};
     }
-    return serial;
+    return {std::move(serial), {}};
 }
 
 }  // namespace sky::platform

@@ -1,5 +1,7 @@
 #include "terminal/serial_kit.hpp"
 
+#include <utility>
+
 #include "base/endings.hpp"
 
 namespace sky::terminal {
@@ -13,17 +15,17 @@ constexpr std::size_t burstLimit = 1024;
 
 }  // namespace
 
-void SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
+std::optional<LineFailure> SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
     closeComm();
     LineSettings settings = asked;
     const std::int16_t port = settings.port;
     if (settings.irq == 0 && port >= 1 && port <= 4) {
         settings.irq = (port % 2 == 1) ? 4 : 3;
     }
-    // Null when the port cannot be opened; nothing is reported, as the door
-    // never tests the result.
-    line_ = opener.open(settings);
+    OpenedLine opened = opener.open(settings);
+    line_ = std::move(opened.line);
     // A local logon has no line, whatever the platform handed back.
+    const bool failed = !line_ && port != 0;
     if (port == 0) {
         line_.reset();
     }
@@ -31,6 +33,10 @@ void SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
     burst_.clear();
     justRead_ = false;
     watchMode_ = CarrierWatch::RaiseEvent;
+    if (failed) {
+        return std::move(opened.failure);
+    }
+    return std::nullopt;
 }
 
 bool SerialKit::carrierLostNow() {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "terminal/devices.hpp"
@@ -32,9 +33,10 @@ class SerialKit {
 public:
     // Port 0 opens nothing: sends are dropped and nothing is ever waiting.
     // A port that cannot be opened is the same: the visit goes on without
-    // it and ends through its limits, not as a loss of carrier.
-    // An irq of 0 asks for the port's usual line.
-    void openComm(LineOpener& opener, const LineSettings& settings);
+    // it and ends through its limits, not as a loss of carrier; what kept it
+    // shut is returned, for the sysop. An irq of 0 asks for the port's usual
+    // line.
+    std::optional<LineFailure> openComm(LineOpener& opener, const LineSettings& settings);
     void setCarrierWatch(CarrierWatch mode) { watchMode_ = mode; }
     // Whether the carrier-lost event may be raised at all.
     void enableCarrierEvent(bool enabled) { eventEnabled_ = enabled; }

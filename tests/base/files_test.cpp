@@ -10,15 +10,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/endings.hpp"
+#include "base/visit_locks.hpp"
 #include "doubles/child_process.hpp"
 #include "doubles/visit.hpp"
 
@@ -521,6 +527,92 @@ TEST(SpecialFilesDeathTest, DirectoriesAndFifosAreRefusedWithoutHanging) {
     removeFile("ADIR");
     EXPECT_TRUE(std::filesystem::is_fifo("AFIFO"));
     EXPECT_TRUE(std::filesystem::is_directory("ADIR"));
+}
+
+// True once /proc/locks shows a process waiting for a lock ("->").
+bool someoneWaitsForALock() {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        if (line.find("->") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sysop's tool renames a new player file over the old one while it holds
+// the old one's lock; a node that was waiting for that lock must end up
+// holding the file the name now stands for, not the old one.
+TEST(LockedFile, ANodeWaitingWhileTheFileIsRenamedOverLocksTheNewFile) {
+    NodeDirectory dir;
+    dir.write("SKYHOL.DAT", "old");
+    auto holder = std::make_unique<LockedFile>("SKYHOL.DAT");
+    std::string seen;
+    std::thread node([&seen] {
+        LockedFile file("SKYHOL.DAT");
+        file.writeAt(0, "N");
+        std::array<char, 16> bytes{};
+        seen.assign(bytes.data(), file.readAt(0, bytes.data(), bytes.size()));
+    });
+    for (int i = 0; i < 2000 && !someoneWaitsForALock(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(someoneWaitsForALock());
+    replaceFile("SKYHOL.DAT", "the new file");
+    holder.reset();
+    node.join();
+    EXPECT_EQ(seen, "Nhe new file");
+    EXPECT_EQ(dir.read("SKYHOL.DAT"), "Nhe new file");
+}
+
+TEST(FileRewrite, PiecesReplaceTheFileAtCommitAndARewriteDroppedLeavesNothing) {
+    NodeDirectory dir;
+    dir.write("SKYHOL.DAT", "old records");
+    keepBackup("SKYHOL.DAT", "SKYHOL.DAT.bak");
+    {
+        FileRewrite dropped("SKYHOL.DAT");
+        dropped.write("half");
+    }
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT", "SKYHOL.DAT.bak"}));
+    {
+        FileRewrite rewrite("SKYHOL.DAT");
+        rewrite.write("new ");
+        EXPECT_EQ(dir.read("SKYHOL.DAT"), "old records");
+        rewrite.write("records");
+        rewrite.commit();
+    }
+    EXPECT_EQ(dir.read("SKYHOL.DAT"), "new records");
+    // The backup is the old file itself, which the rename left alone.
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "old records");
+    keepBackup("SKYHOL.DAT", "SKYHOL.DAT.bak");
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "new records");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT", "SKYHOL.DAT.bak"}));
+}
+
+TEST(VisitLocks, TheToolIsKeptOutWhileANodePlaysAndNamesTheNodes) {
+    NodeDirectory dir;
+    std::optional<VisitLockFile> nodeThree(std::in_place, "SKYHOL.LCK", VisitLockFile::Use::Node);
+    std::optional<VisitLockFile> nodeOne(std::in_place, "SKYHOL.LCK", VisitLockFile::Use::Node);
+    ASSERT_TRUE(nodeThree->tryHoldNode(3));
+    ASSERT_TRUE(nodeOne->tryHoldNode(1));
+    {
+        VisitLockFile tool("SKYHOL.LCK", VisitLockFile::Use::Tool);
+        EXPECT_FALSE(tool.tryHoldAll());
+        const auto holders = tool.holders();
+        EXPECT_EQ(holders.nodes, (std::vector<std::int16_t>{1, 3}));
+        EXPECT_FALSE(holders.tool);
+    }
+    nodeThree.reset();
+    nodeOne.reset();
+    // Both nodes gone: the tool gets in, and a node starting now waits.
+    VisitLockFile tool("SKYHOL.LCK", VisitLockFile::Use::Tool);
+    ASSERT_TRUE(tool.tryHoldAll());
+    VisitLockFile nodeTwo("SKYHOL.LCK", VisitLockFile::Use::Node);
+    EXPECT_FALSE(nodeTwo.tryHoldNode(2));
+    EXPECT_TRUE(nodeTwo.holders().tool);
+    EXPECT_TRUE(nodeTwo.holders().nodes.empty());
+    EXPECT_EQ(dir.read("SKYHOL.LCK"), "");
 }
 
 }  // namespace

@@ -135,9 +135,7 @@ TEST_F(StdioLineTest, ACallerWhoTakesNothingEndsTheVisitAsACarrierLoss) {
     class HandOver : public terminal::LineOpener {
     public:
         explicit HandOver(std::unique_ptr<StdioLine> line) : line_(std::move(line)) {}
-        std::unique_ptr<terminal::Line> open(const terminal::LineSettings&) override {
-            return std::move(line_);
-        }
+        terminal::OpenedLine open(const terminal::LineSettings&) override { return {std::move(line_), {}}; }
 
     private:
         std::unique_ptr<StdioLine> line_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "base/endings.hpp"
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
@@ -69,9 +73,11 @@ TEST(SerialKit, AHangUpFoundByAReadOrAWriteEndsTheVisitBeforeTheNextWait) {
 
 class RefusingOpener : public LineOpener {
 public:
-    std::unique_ptr<Line> open(const LineSettings&) override { return nullptr; }
+    OpenedLine open(const LineSettings&) override { return {nullptr, {"/dev/ttyS0", EACCES}}; }
 };
 
+// The system log names the port and the reason: a forgotten dialout group
+// looks like a hang-up anywhere else.
 TEST(SerialKit, APortThatCannotBeOpenedLeavesTheVisitToEndThroughItsLimits) {
     NodeDirectory dir;
     Visit visit;
@@ -79,12 +85,16 @@ TEST(SerialKit, APortThatCannotBeOpenedLeavesTheVisitToEndThroughItsLimits) {
     dir.write("INFO.1", DropFile{}.text());
     dir.write("SKYHOL.DEF", Configuration{}.text());
     dir.write("INTRO1.ANS", "intro");
-    EXPECT_EQ(frame::runDoor(releases::release057(), "1", {opener, visit.console, visit.clock, visit.random}),
+    EXPECT_EQ(frame::runDoor(releases::release057(), "1",
+                             {opener, visit.console, visit.clock, visit.random, visit.systemLog}),
               0);
     const std::string log = dir.read("NODE1.LOG");
     EXPECT_NE(log.find("exited"), std::string::npos);
     EXPECT_EQ(log.find("LOSS OF CARRIER"), std::string::npos);
     EXPECT_NE(dir.read("INFO.1"), DropFile{}.text());  // LORD gets its drop file back
+    EXPECT_EQ(
+        visit.systemLog.lines(),
+        std::vector<std::string>{"node 1: cannot open the caller's line /dev/ttyS0: Permission denied"});
 }
 
 }  // namespace

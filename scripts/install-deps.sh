@@ -29,6 +29,8 @@ if [ "$group" = tests ]; then
     packages+=(clang)                          # the second compiler scripts/test.sh builds with
     packages+=(clang-format clang-tidy)        # scripts/lint.sh, which scripts/test.sh runs
     packages+=(inetutils-telnetd telnet socat) # the telnet and pseudo-terminal callers
+    packages+=(inetutils-inetd systemd)        # skyhol-node behind inetd and socket activation
+    packages+=(shellcheck)                     # skyhol-node checked as a POSIX shell script
     packages+=(util-linux mount)               # unshare and mount: private mounts for COM1 and a full disk
     packages+=(tmux)                           # the sysop's view read back
     packages+=(libfaketime)                    # the idle and time limits on a sped-up clock
@@ -112,5 +114,8 @@ keepOutOfBoot() {
     done < <(dpkg -L "$1")
 }
 while read -r package; do
+    # systemd's own units run only when it is the init, which installing the
+    # package (for systemd-socket-activate) does not make it.
+    [ "$package" = systemd ] && continue
     keepOutOfBoot "$package"
 done < <(comm -13 <(echo "$before") <(installed))

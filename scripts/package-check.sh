@@ -28,11 +28,14 @@ trap finish EXIT
 
 # Where the manual pages, the guide and the README say things are.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-for path in /usr/games/skyhol57 /usr/games/skyhol54 /usr/games/skyhol53 \
+for path in /usr/games/skyhol57 /usr/games/skyhol54 /usr/games/skyhol53 /usr/games/skyhol-node \
     /usr/share/man/man6/skyhol57.6.gz /usr/share/man/man6/skyhol54.6.gz /usr/share/man/man6/skyhol53.6.gz \
+    /usr/share/man/man6/skyhol-node.6.gz \
     /usr/share/doc/skyhollow/sysop-guide.md.gz /usr/share/doc/skyhollow/copyright \
-    /usr/share/doc/skyhollow/examples/logrotate /usr/share/games/skyhollow/demo/node/INFO.1 \
-    /usr/share/games/skyhollow/demo/node/SKYHOL.DEF; do
+    /usr/share/doc/skyhollow/examples/logrotate /usr/share/doc/skyhollow/examples/skyhol-node.socket \
+    /usr/share/doc/skyhollow/examples/skyhol-node@.service /usr/share/doc/skyhollow/examples/inetd.conf \
+    /usr/share/games/skyhollow/demo/node/INFO.1 /usr/share/games/skyhollow/demo/node/SKYHOL.DEF \
+    /usr/share/games/skyhollow/demo/INFO.guest; do
     if ! grep -qxF ".$path" <<<"$contents"; then
         echo "package check: $path is not in the package"
         exit 1

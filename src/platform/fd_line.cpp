@@ -20,8 +20,6 @@ namespace {
 constexpr std::size_t readLimit = std::size_t{64} * 1024;
 // Sends are written out once this much is waiting.
 constexpr std::size_t sendChunk = 4096;
-// A sender that never stops must not hold flushInput() forever.
-constexpr int flushInputReads = 64;
 
 // Between two looks at what the kernel still holds for the caller.
 constexpr std::int64_t drainStep = 10'000'000;  // nanoseconds
@@ -165,17 +163,10 @@ std::uint8_t FdLine::readByte() {
     return in_[inHead_++];
 }
 
-void FdLine::flushInput() {
-    in_.clear();
-    inHead_ = 0;
-    for (int i = 0; i < flushInputReads && !lost_ && !closed_; ++i) {
-        const short revents = pollNow(inFd_, POLLIN);
-        if (revents == 0) {
-            break;
-        }
-        take(revents);
-        in_.clear();
-        inHead_ = 0;
+void FdLine::takeInNow() {
+    if (room() > 0) {
+        look();
+        events_->looked(check_);
     }
 }
 

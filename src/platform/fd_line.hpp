@@ -45,7 +45,7 @@ public:
     bool carrier() override;
     bool dataWaiting() override;
     std::uint8_t readByte() override;
-    void flushInput() override;
+    void takeInNow() override;
     // Waits, within the drain patience, until the caller has what was sent,
     // then gives the descriptors back.
     void close() override;

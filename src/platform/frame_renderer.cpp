@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/cp437.hpp"
 #include "platform/frame_scroll.hpp"
+#include "terminal/cp437.hpp"
 
 namespace sky::platform {
 
@@ -76,19 +76,6 @@ void appendColour(std::string& out, int from, std::uint8_t attr) {
     out += 'm';
 }
 
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Where the terminal's cursor, colour and character set are while a frame
 // is drawn. Every text ends with the ASCII set chosen, so a door that dies
 // mid-visit never leaves the terminal drawing lines.
@@ -101,7 +88,7 @@ struct Pen {
 
 void appendGlyph(std::string& out, Pen& pen, std::uint8_t glyph, Charset charset) {
     if (charset == Charset::Utf8) {
-        appendUtf8(out, cp437ToUnicode(glyph));
+        out += terminal::cp437Utf8(glyph);
         return;
     }
     const AsciiGlyph shown = asciiGlyph(glyph);

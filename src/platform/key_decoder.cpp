@@ -1,11 +1,12 @@
 #include "platform/key_decoder.hpp"
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace sky::platform {
 
 using terminal::KeyKind;
 using terminal::LocalKey;
+using terminal::unicodeToCp437;
 
 namespace {
 

@@ -13,7 +13,7 @@ public:
     bool carrier() override { return true; }
     bool dataWaiting() override { return false; }
     std::uint8_t readByte() override { return 0; }
-    void flushInput() override {}
+    void takeInNow() override {}
     bool mayCarryTelnet() const override { return false; }
     void close() override {}
 };

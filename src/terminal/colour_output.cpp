@@ -29,7 +29,7 @@ void showByte(Terminal& t, char c) {
 
 void sendAndShow(Terminal& t, char c) {
     service(t);
-    t.kit.sendText(std::string_view(&c, 1));
+    t.kit.sendServicedByte(c);
     showByte(t, c);
 }
 

@@ -31,6 +31,7 @@ struct LineSettings {
 class Line {
 public:
     virtual ~Line() = default;
+    // Dropped once the carrier is gone.
     virtual void send(std::string_view bytes) = 0;
     virtual void flush() = 0;
     // False once the caller is gone (hang-up, end of input, failed write).
@@ -38,7 +39,11 @@ public:
     virtual bool dataWaiting() = 0;
     // Only called after dataWaiting() said yes.
     virtual std::uint8_t readByte() = 0;
-    virtual void flushInput() = 0;
+    // Asks the device at once for what has come in, however recently it last
+    // looked (dataWaiting() may look only every few milliseconds); what it
+    // finds is handed out by dataWaiting() and readByte() as usual. For the
+    // discard before a prompt, which must drop everything already received.
+    virtual void takeInNow() = 0;
     // True when telnet commands may travel in the byte stream, a BBS's
     // standard input and output being perhaps a telnet server's; a serial
     // port carries only the caller's own bytes. Fixed for the line's life.

@@ -70,6 +70,14 @@ void SerialKit::sendText(std::string_view text) {
     }
 }
 
+void SerialKit::sendServicedByte(char byte) {
+    if (byte == '\xff') {
+        sendText(std::string_view(&byte, 1));  // perhaps doubled for telnet
+    } else if (line_) {
+        line_->send(std::string_view(&byte, 1));
+    }
+}
+
 bool SerialKit::look() {
     if (burst_.empty()) {
         while (burst_.size() < burstLimit && line_->dataWaiting()) {
@@ -119,11 +127,15 @@ void SerialKit::flushInput() {
         return;
     }
     // Through the filter, so that a telnet command half discarded cannot
-    // leave its tail to be read as keys.
+    // leave its tail to be read as keys, and a telnet client's first
+    // negotiation still counts when it came in before the first prompt.
     Keys dropped;
-    for (std::size_t n = 0; n < flushLimit && line_->dataWaiting(); ++n) {
-        filter_.receive(line_->readByte(), dropped);
-        dropped.clear();
+    std::size_t n = 0;
+    for (line_->takeInNow(); n < flushLimit && line_->dataWaiting(); line_->takeInNow()) {
+        for (; n < flushLimit && line_->dataWaiting(); ++n) {
+            filter_.receive(line_->readByte(), dropped);
+            dropped.clear();
+        }
     }
     filter_.endOfInput(dropped);
 }

@@ -42,9 +42,15 @@ public:
     void enableCarrierEvent(bool enabled) { eventEnabled_ = enabled; }
 
     void sendText(std::string_view text);
+    // One byte of a text, sent right after the events were serviced: the
+    // carrier was looked at a moment ago, so only the byte itself goes out.
+    // The commonest send of all, a byte of a colour-coded text.
+    void sendServicedByte(char byte);
     std::int16_t dataWaiting();
     std::int16_t readByte();
-    // Discards every byte received and not read.
+    // Discards every byte received and not read. Sends stay buffered until
+    // after it, so that no answer to a prompt can come in before the
+    // discard meant for what was typed ahead of the prompt.
     void flushInput();
     // Pushes out what sendText buffered; called before every wait.
     void flush();

@@ -101,10 +101,9 @@ std::uint8_t ScriptedLine::readByte() {
     return byte;
 }
 
-void ScriptedLine::flushInput() {
+void ScriptedLine::takeInNow() {
     notice(Notice::OnRead);
     collectArrived();
-    received_.clear();
 }
 
 std::optional<std::int64_t> ScriptedLine::nextEventAfter(std::int64_t now) const {
@@ -134,7 +133,7 @@ public:
     bool carrier() override { return line_.carrier(); }
     bool dataWaiting() override { return line_.dataWaiting(); }
     std::uint8_t readByte() override { return line_.readByte(); }
-    void flushInput() override { line_.flushInput(); }
+    void takeInNow() override { line_.takeInNow(); }
     bool mayCarryTelnet() const override { return line_.mayCarryTelnet(); }
     void close() override { line_.close(); }
 

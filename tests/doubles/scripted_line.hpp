@@ -54,7 +54,7 @@ public:
     bool carrier() override;
     bool dataWaiting() override;
     std::uint8_t readByte() override;
-    void flushInput() override;
+    void takeInNow() override;
     bool mayCarryTelnet() const override { return telnet_; }
     void close() override { closed_ = true; }
 

@@ -7,9 +7,9 @@
 
 #include "fuzz_input.hpp"
 #include "platform/charset.hpp"
-#include "platform/cp437.hpp"
 #include "platform/frame_renderer.hpp"
 #include "terminal/ansi_console.hpp"
+#include "terminal/cp437.hpp"
 #include "terminal/screen.hpp"
 #include "terminal_model.hpp"
 
@@ -113,7 +113,7 @@ struct Twins {
 
 TerminalCell expectedCell(std::uint8_t glyph, std::uint8_t attr, Charset charset) {
     if (charset == Charset::Utf8) {
-        return {sky::platform::cp437ToUnicode(glyph), false, attr};
+        return {sky::terminal::cp437ToUnicode(glyph), false, attr};
     }
     const sky::platform::AsciiGlyph shown = sky::platform::asciiGlyph(glyph);
     return {static_cast<char32_t>(static_cast<unsigned char>(shown.character)), shown.lineDrawing, attr};

@@ -8,7 +8,7 @@
 
 #include "doubles/visit.hpp"
 #include "platform/charset.hpp"
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 #include "terminal/status_lines.hpp"
 #include "terminal/sysop_keys.hpp"
 #include "terminal_grid.hpp"
@@ -18,6 +18,7 @@ namespace {
 
 using terminal::attribute;
 using terminal::Cell;
+using terminal::cp437ToUnicode;
 using terminal::Screen;
 
 // The text a terminal would show: the output less its CSI sequences. Any

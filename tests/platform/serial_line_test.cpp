@@ -93,7 +93,7 @@ TEST(SerialLine, DeviceThatCannotBeUsedHasNoCarrier) {
         EXPECT_FALSE(line.dataWaiting()) << path;
         line.send("lost");
         line.flush();
-        line.flushInput();
+        line.takeInNow();
         line.close();
     }
 }

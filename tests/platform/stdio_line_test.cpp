@@ -33,6 +33,16 @@ std::string pattern(std::size_t size) {
     return text;
 }
 
+// Hands the kit a line made beforehand, as the platform's opener would.
+class HandOver : public terminal::LineOpener {
+public:
+    explicit HandOver(std::unique_ptr<StdioLine> line) : line_(std::move(line)) {}
+    terminal::OpenedLine open(const terminal::LineSettings&) override { return {std::move(line_), {}}; }
+
+private:
+    std::unique_ptr<StdioLine> line_;
+};
+
 class StdioLineTest : public ::testing::Test {
 protected:
     // Makes the line look at its descriptors now instead of after its
@@ -85,19 +95,22 @@ TEST_F(StdioLineTest, WriteToAClosedReaderDropsCarrierWithoutDying) {
     line.flush();
 }
 
-TEST_F(StdioLineTest, FlushInputDiscardsBufferedAndPendingInput) {
-    StdioLine line(in.readEnd.get(), out.writeEnd.get(), events);
+TEST_F(StdioLineTest, TheDiscardBeforeAPromptDropsWhatCameInJustAfterTheLineLooked) {
+    HandOver opener(std::make_unique<StdioLine>(in.readEnd.get(), out.writeEnd.get(), events));
+    terminal::SerialKit kit;
+    kit.openComm(opener, {.port = 1, .handshake = 3, .fossil = true});
     writeAll(in.writeEnd.get(), "abc");
     tick();
-    ASSERT_TRUE(line.dataWaiting());
-    writeAll(in.writeEnd.get(), "def");  // still in the kernel
-    line.flushInput();
-    tick();
-    EXPECT_FALSE(line.dataWaiting());
+    ASSERT_NE(kit.dataWaiting(), 0);
+    EXPECT_EQ(kit.readByte(), 'a');
+    // In the kernel only, the line having looked a moment ago.
+    writeAll(in.writeEnd.get(), "def");
+    kit.flushInput();
     writeAll(in.writeEnd.get(), "g");
     tick();
-    ASSERT_TRUE(line.dataWaiting());
-    EXPECT_EQ(line.readByte(), 'g');
+    ASSERT_NE(kit.dataWaiting(), 0);
+    EXPECT_EQ(kit.readByte(), 'g');
+    kit.closeComm();
 }
 
 TEST_F(StdioLineTest, LargeOutputWaitsForASlowReader) {
@@ -132,14 +145,6 @@ TEST_F(StdioLineTest, ShutdownSignalEndsAFlushBlockedOnAStalledCaller) {
 
 TEST_F(StdioLineTest, ACallerWhoTakesNothingEndsTheVisitAsACarrierLoss) {
     // The kit over the line, as the door drives it, with the two minutes cut short.
-    class HandOver : public terminal::LineOpener {
-    public:
-        explicit HandOver(std::unique_ptr<StdioLine> line) : line_(std::move(line)) {}
-        terminal::OpenedLine open(const terminal::LineSettings&) override { return {std::move(line_), {}}; }
-
-    private:
-        std::unique_ptr<StdioLine> line_;
-    };
     auto line = std::make_unique<StdioLine>(in.readEnd.get(), out.writeEnd.get(), events);
     line->setPatience({.stalledSend = 50ms});
     HandOver opener(std::move(line));

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
 #include "screens/caller_terminal.hpp"
 #include "screens/screen_golden.hpp"
 #include "screens/screen_visits.hpp"
+#include "terminal/cp437.hpp"
 #include "terminal/status_lines.hpp"
 
 namespace sky {
@@ -134,7 +134,7 @@ TEST(CallerScreens, TheSysopsWindowShowsWhatTheCallerSees) {
             for (int column = 1; column <= terminal::screenColumns; ++column) {
                 const terminal::Cell mine = local.cell(localRow, column);
                 const TerminalCell theirs = t.cell(row, column);
-                ASSERT_EQ(platform::cp437ToUnicode(mine.glyph), theirs.glyph)
+                ASSERT_EQ(terminal::cp437ToUnicode(mine.glyph), theirs.glyph)
                     << "local row " << localRow << " column " << column;
                 if (mine.glyph != ' ' && (mine.attr & 15) != 15) {
                     ASSERT_EQ(mine.attr & 15, theirs.foreground)

@@ -5,7 +5,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace sky::testing {
 
@@ -90,7 +90,7 @@ void CallerTerminal::feed(std::string_view bytes) {
         } else if (byte == formFeed) {
             pass("\x1b[2J\x1b[H");
         } else if (static_cast<unsigned char>(byte) >= 0x80) {
-            pass(utf8(platform::cp437ToUnicode(static_cast<std::uint8_t>(byte))));
+            pass(utf8(terminal::cp437ToUnicode(static_cast<std::uint8_t>(byte))));
         } else {
             pass(std::string_view(&byte, 1));
         }

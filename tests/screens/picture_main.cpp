@@ -7,10 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "platform/cp437.hpp"
 #include "screens/caller_terminal.hpp"
 #include "screens/screen_visits.hpp"
 #include "screens/text_picture.hpp"
+#include "terminal/cp437.hpp"
 
 namespace {
 
@@ -36,7 +36,7 @@ TextScreen sysopsView(const Seen& seen) {
         for (int column = 1; column <= screen.columns; ++column) {
             const sky::terminal::Cell cell = seen.local.cell(row, column);
             screen.cells[static_cast<std::size_t>((row - 1) * screen.columns + column - 1)] = {
-                sky::platform::cp437ToUnicode(cell.glyph), cell.attr & 15, cell.attr >> 4};
+                sky::terminal::cp437ToUnicode(cell.glyph), cell.attr & 15, cell.attr >> 4};
         }
     }
     return screen;

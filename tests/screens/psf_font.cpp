@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace sky::testing {
 
@@ -125,7 +125,7 @@ PsfFont PsfFont::parse(std::string_view bytes) {
 
 std::size_t PsfFont::glyphFor(char32_t code) const {
     if (unicode_.empty()) {
-        const auto byte = platform::unicodeToCp437(code);
+        const auto byte = terminal::unicodeToCp437(code);
         return byte ? *byte : '?';
     }
     if (const auto found = unicode_.find(code); found != unicode_.end()) {

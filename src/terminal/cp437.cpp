@@ -1,10 +1,10 @@
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace sky::platform {
+namespace sky::terminal {
 
 namespace {
 
@@ -55,9 +55,7 @@ constexpr std::array<Entry, 160> buildReverse() {
 
 constexpr auto reverse = buildReverse();
 
-}  // namespace
-
-char32_t cp437ToUnicode(std::uint8_t byte) {
+constexpr char32_t glyphOf(std::uint8_t byte) {
     if (byte < lowGlyphs.size()) {
         return lowGlyphs[byte];
     }
@@ -68,6 +66,46 @@ char32_t cp437ToUnicode(std::uint8_t byte) {
         return highGlyphs[byte - 0x80u];
     }
     return byte;
+}
+
+// Every glyph is in the Basic Multilingual Plane: three bytes at most.
+struct Utf8Form {
+    std::array<char, 3> bytes{};
+    std::uint8_t size = 0;
+};
+
+constexpr std::array<Utf8Form, 256> buildUtf8() {
+    std::array<Utf8Form, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        const char32_t code = glyphOf(static_cast<std::uint8_t>(b));
+        Utf8Form& form = table[b];
+        if (code < 0x80) {
+            form.bytes = {static_cast<char>(code), 0, 0};
+            form.size = 1;
+        } else if (code < 0x800) {
+            form.bytes = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0};
+            form.size = 2;
+        } else {
+            form.bytes = {static_cast<char>(0xE0 | (code >> 12)),
+                          static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                          static_cast<char>(0x80 | (code & 0x3F))};
+            form.size = 3;
+        }
+    }
+    return table;
+}
+
+constexpr auto utf8Forms = buildUtf8();
+
+}  // namespace
+
+char32_t cp437ToUnicode(std::uint8_t byte) {
+    return glyphOf(byte);
+}
+
+std::string_view cp437Utf8(std::uint8_t byte) {
+    const Utf8Form& form = utf8Forms[byte];
+    return {form.bytes.data(), form.size};
 }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t code) {
@@ -82,4 +120,4 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t code) {
     return std::nullopt;
 }
 
-}  // namespace sky::platform
+}  // namespace sky::terminal

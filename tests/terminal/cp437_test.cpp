@@ -1,8 +1,8 @@
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 #include <gtest/gtest.h>
 
-namespace sky::platform {
+namespace sky::terminal {
 namespace {
 
 TEST(Cp437, SpotChecksAcrossTheTable) {
@@ -36,4 +36,4 @@ TEST(Cp437, CharactersThePcLacksHaveNoByte) {
 }
 
 }  // namespace
-}  // namespace sky::platform
+}  // namespace sky::terminal

@@ -1,0 +1,211 @@
+// The door offered over telnet as the shipped units do it: systemd's socket
+// activation, one skyhol-node a connection on a loopback port, in a LORD
+// directory made from the demo node, and Debian's telnet client, on a
+// pseudo-terminal, as the callers: two at once on two nodes, and a third
+// turned away while they play.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "doubles/visit.hpp"
+#include "end_to_end/front_end.hpp"
+
+namespace sky::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string farewell = "Y'ALL COME BACK SOON NOW!......";
+const std::string busy = "All nodes are busy, try again later.\r\n";
+
+// A loopback port that was free a moment ago.
+std::string freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    std::string port;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = std::to_string(ntohs(address.sin_port));
+    }
+    ::close(fd);
+    return port;
+}
+
+int connectTo(const std::string& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::strtol(port.c_str(), nullptr, 10)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+struct Mode {
+    const char* name;
+    std::vector<std::string> options;
+    std::string enter;  // what ends a key for the client
+};
+
+void PrintTo(const Mode& mode, std::ostream* out) {
+    *out << mode.name;
+}
+
+struct SocketActivation : ::testing::TestWithParam<Mode> {
+    Tools tools = findTools({"systemd-socket-activate", "telnet"});
+    NodeDirectory dir;
+    std::string port;
+    std::optional<Child> server;
+
+    void serve() {
+        makeNode(dir.path(), {});
+        // The demo's own drop file is a local logon's, which the wrapper
+        // would leave alone: its nodes are the callers'.
+        fs::remove(dir.path() + "/INFO.1");
+        std::vector<std::string> words = {SKY_NODE_WRAPPER, "--lord-dir=" + dir.path(), "--nodes=2"};
+        words.insert(words.end(), GetParam().options.begin(), GetParam().options.end());
+        // A port found free may be taken before the server binds it.
+        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
+            port = freePort();
+            std::vector<std::string> command = {tools["systemd-socket-activate"], "--inetd", "--accept",
+                                                "--listen=127.0.0.1:" + port};
+            command.insert(command.end(), words.begin(), words.end());
+            server.emplace(command, Child::Through::StandardError);
+            if (!server->stream.waitFor("Listening on 127.0.0.1:" + port, 10s)) {
+                server.reset();
+            }
+        }
+        ASSERT_TRUE(server) << "systemd-socket-activate never listened";
+    }
+
+    // The wrappers the server started, by the pids it told.
+    std::vector<pid_t> spawned() const {
+        std::vector<pid_t> pids;
+        const std::string& log = server->stream.output();
+        const std::regex told("as PID ([0-9]+)\\.");
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), told); it != std::sregex_iterator();
+             ++it) {
+            pids.push_back(static_cast<pid_t>(std::stol((*it)[1])));
+        }
+        return pids;
+    }
+
+    void TearDown() override {
+        if (!server) {
+            return;
+        }
+        // A wrapper stopped passes the stop on to its door, then clears up.
+        for (const pid_t pid : spawned()) {
+            ::kill(pid, SIGTERM);
+            for (int wait = 0; wait < 100 && ::kill(pid, 0) == 0; ++wait) {
+                server->stream.readSome(100);
+            }
+            ::kill(pid, SIGKILL);
+        }
+    }
+
+    void arrive(Child& caller) {
+        Stream& screen = caller.stream;
+        ASSERT_TRUE(screen.waitFor(" MORE ")) << screen.output();
+        screen.type(" " + GetParam().enter);
+        ASSERT_TRUE(screen.waitFor("(I,J,V,S,R) ")) << screen.output();
+    }
+
+    void leave(Child& caller) {
+        Stream& screen = caller.stream;
+        screen.type("R" + GetParam().enter);
+        ASSERT_TRUE(screen.waitFor(farewell)) << screen.output();
+        EXPECT_TRUE(caller.ended(30s)) << screen.output();
+    }
+};
+
+TEST_P(SocketActivation, TwoTelnetCallersPlayAtOnceOnTwoNodesAndAThirdIsTurnedAway) {
+    SKY_NEEDS(tools.missing);
+    ASSERT_NO_FATAL_FAILURE(serve());
+    Child first({tools["telnet"], "127.0.0.1", port}, Child::Through::Terminal);
+    ASSERT_NO_FATAL_FAILURE(arrive(first));
+    Child second({tools["telnet"], "127.0.0.1", port}, Child::Through::Terminal);
+    ASSERT_NO_FATAL_FAILURE(arrive(second));
+    for (const char* name : {"INFO.1", "INFO.2", "skyhol-node.1.lock", "skyhol-node.2.lock"}) {
+        EXPECT_TRUE(dir.exists(name)) << name;
+    }
+
+    // A client that speaks first, as telnet does on its own port, still gets
+    // the whole text before the close.
+    Stream third(connectTo(port));
+    third.type("\xff\xfd\x03");
+    ASSERT_TRUE(third.waitFor(busy)) << third.output();
+    bool closed = false;
+    for (int reads = 0; reads < 100 && !closed; ++reads) {
+        closed = !third.readSome(100);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(third.output(), busy);
+    EXPECT_FALSE(dir.exists("INFO.3"));
+
+    ASSERT_NO_FATAL_FAILURE(leave(first));
+    ASSERT_NO_FATAL_FAILURE(leave(second));
+    ASSERT_TRUE(server->stream.waitFor("died with code 75")) << server->stream.output();
+    for (int ended = 0; ended < 2; ++ended) {
+        ASSERT_TRUE(server->stream.waitFor("died with code 0")) << server->stream.output();
+    }
+    for (const char* name : {"INFO.1", "INFO.2", "skyhol-node.1.lock", "skyhol-node.2.lock"}) {
+        EXPECT_FALSE(dir.exists(name)) << name;
+    }
+    for (const char* log : {"NODE1.LOG", "NODE2.LOG"}) {
+        EXPECT_EQ(count(dir.read(log), " exited SKYHOLLOW IGM on "), 1u) << log;
+    }
+    // Both are the template's guest, account 2.
+    EXPECT_EQ(count(dir.read("MAIL2.DAT"), "***** YOU are stopped by a messenger"), 2u);
+}
+
+// The example units as systemd reads them, ExecStart= the wrapper as built.
+TEST(ExampleUnits, AreValidForSystemd) {
+    const Tools tools = findTools({"systemd-analyze"});
+    SKY_NEEDS(tools.missing);
+    NodeDirectory dir;
+    std::string service = readFile(SKY_EXAMPLES_DIR "/skyhol-node@.service");
+    const std::string installed = "ExecStart=/usr/games/skyhol-node ";
+    ASSERT_NE(service.find(installed), std::string::npos);
+    service.replace(service.find(installed), installed.size(),
+                    std::string("ExecStart=") + SKY_NODE_WRAPPER + " ");
+    writeFile(dir.path() + "/skyhol-node@.service", service);
+    writeFile(dir.path() + "/skyhol-node.socket", readFile(SKY_EXAMPLES_DIR "/skyhol-node.socket"));
+    // Unknown keys are only warned of: the report must be empty.
+    Child verify({tools["systemd-analyze"], "verify", "--man=no", dir.path() + "/skyhol-node.socket",
+                  dir.path() + "/skyhol-node@.service"},
+                 Child::Through::Output);
+    ASSERT_TRUE(verify.ended(60s));
+    EXPECT_EQ(verify.status(), 0) << verify.stream.output();
+    EXPECT_EQ(verify.stream.output(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SocketActivation,
+                         ::testing::Values(Mode{"LineMode", {}, "\r"},
+                                           Mode{"CharacterMode", {"--telnet"}, ""}),
+                         [](const ::testing::TestParamInfo<Mode>& mode) { return mode.param.name; });
+
+}  // namespace
+}  // namespace sky::testing

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
+#include "base/lock_wait.hpp"
 
 namespace sky::file_calls {
 
@@ -126,14 +128,16 @@ int openOrFail(const std::string& path, int flags, mode_t mode) {
 // open of the same file in the process can drop them; kernels without them
 // get the classic per-process lock. Both kinds are fcntl locks, which NFS
 // carries between machines.
-void lockWholeFile(int fd) {
+void lockWholeFile(int fd, std::string_view name) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    int command = F_OFD_SETLKW;
-    while (::fcntl(fd, command, &whole) != 0) {
-        if (errno == EINVAL && command == F_OFD_SETLKW) {
-            command = F_SETLKW;
+    int command = F_OFD_SETLK;
+    for (std::uint64_t refused = 0; ::fcntl(fd, command, &whole) != 0;) {
+        if (errno == EINVAL && command == F_OFD_SETLK) {
+            command = F_SETLK;
+        } else if (errno == EACCES || errno == EAGAIN) {
+            pauseForLock(name, ++refused);
         } else if (errno != EINTR) {
             failWithErrno(errno);
         }

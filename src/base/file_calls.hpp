@@ -54,8 +54,9 @@ std::string linkTarget(std::string name);
 int openRetrying(const std::string& path, int flags, mode_t mode = 0666);
 int openOrFail(const std::string& path, int flags, mode_t mode = 0666);
 
-// Waits for an exclusive lock of the whole file.
-void lockWholeFile(int fd);
+// Waits for an exclusive lock of the whole file named `name`, trying
+// without blocking and pausing for the lock waiter between tries.
+void lockWholeFile(int fd, std::string_view name);
 
 void writeAll(int fd, std::string_view bytes);
 

@@ -210,7 +210,7 @@ void appendBlock(std::string_view path, std::string_view block) {
     }
     Descriptor fd(raw);
     regularFile(fd.get());
-    lockWholeFile(fd.get());
+    lockWholeFile(fd.get(), name);
     // Every writer holds the lock, so the end found now is where this block
     // begins; a block that does not fit is cut off again, and the next one
     // starts on a line of its own.
@@ -277,7 +277,7 @@ int openLocked(const std::string& name) {
         }
         Descriptor fd(raw);
         regularFile(fd.get());
-        lockWholeFile(fd.get());
+        lockWholeFile(fd.get(), name);
         if (stillNamed(name, fd.get())) {
             const int locked = fd.get();
             fd.release();
@@ -360,7 +360,7 @@ void removeIfEmpty(std::string_view path) {
         return;  // gone already: a file of that name now is another node's
     }
     Descriptor fd(raw);
-    lockWholeFile(fd.get());
+    lockWholeFile(fd.get(), name);
     if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
         errno != ENOENT) {
         failWithErrno(errno);

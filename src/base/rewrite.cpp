@@ -36,7 +36,7 @@ Descriptor lockedScratchFile(const std::string& name) {
         }
         Descriptor fd(raw);
         const struct stat opened = file_calls::regularFile(fd.get());
-        file_calls::lockWholeFile(fd.get());
+        file_calls::lockWholeFile(fd.get(), name);
         struct stat current {};
         if (::lstat(name.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
             current.st_ino == opened.st_ino) {

@@ -10,6 +10,7 @@
 #include "frame/main_menu.hpp"
 #include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
+#include "session/lock_waits.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::frame {
@@ -60,6 +61,8 @@ Step endingAfter(Session& s, const Step& step) {
 
 int runDoor(const Release& release, std::string_view commandTail, terminal::Devices devices) {
     Session s(release, devices);
+    session::VisitLockWaiter lockWaiter(s);
+    const LockWaiterScope waiting(lockWaiter);
     Step step = [&s, commandTail] {
         startUp(s, commandTail);
         mainLoop(s);

@@ -140,7 +140,7 @@ void startUp(Session& s, std::string_view commandTail) {
 
     localLine(s, "");
     localText(s, "INFO.x shows : ");
-    if (trim(s.fossilText) == "FOSSIL") {
+    if (fossilAsked(s)) {
         localLine(s, "LORD was running under a FOSSIL DRIVER!");
         localLine(s, "");
         s.fossil = 1;

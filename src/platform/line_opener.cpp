@@ -1,5 +1,6 @@
 #include "platform/line_opener.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/null_line.hpp"
@@ -38,6 +39,16 @@ terminal::OpenedLine LinuxLineOpener::open(const terminal::LineSettings& setting
         return {nullptr, {path.empty() ? "COM" + std::to_string(settings.port) : path, serial->openError()}};
     }
     return {std::move(serial), {}};
+}
+
+bool LinuxLineOpener::callerLeft(const terminal::LineSettings& settings) {
+    if (lineKindFor(settings) != LineKind::Stdio) {
+        return false;
+    }
+    // A pipe whose writer is gone hangs up; a socket the caller shut reads
+    // its end, seen as POLLRDHUP without taking any byte typed before it.
+    pollfd input{STDIN_FILENO, POLLRDHUP, 0};
+    return ::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace sky::platform

@@ -22,6 +22,9 @@ public:
     explicit LinuxLineOpener(std::shared_ptr<NodeEvents> events) : events_(std::move(events)) {}
 
     terminal::OpenedLine open(const terminal::LineSettings& settings) override;
+    // Told only of standard input, where a hang-up shows without a read; a
+    // serial port is not opened to learn it.
+    bool callerLeft(const terminal::LineSettings& settings) override;
 
 private:
     std::shared_ptr<NodeEvents> events_;

@@ -77,4 +77,10 @@ struct SessionState {
     std::unique_ptr<VisitLockFile> visitLock;
 };
 
+// Whether the drop file asks for the FOSSIL driver: its line trimmed, and
+// letter case counting.
+inline bool fossilAsked(const SessionState& s) {
+    return trim(s.fossilText) == "FOSSIL";
+}
+
 }  // namespace sky

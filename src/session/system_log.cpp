@@ -65,8 +65,10 @@ void reportFileFailure(Session& s, std::string_view doing, std::string_view path
 }
 
 void reportLineFailure(Session& s, const terminal::LineFailure& failure) {
+    const Text port = "COM" + digits(s.comPort);
+    const Text where = failure.device == port ? port : port + ", " + plainAscii(failure.device);
     tellSystemLog(s, Severity::Error,
-                  "cannot open the caller's line " + plainAscii(failure.device) + ": " +
+                  "cannot open the caller's line " + where + ": " +
                       failureReason({.code = 57, .cause = failure.cause}));
 }
 

@@ -71,6 +71,13 @@ public:
     // No line when the port cannot be opened at all; a line that opens
     // reports its carrier as found.
     virtual OpenedLine open(const LineSettings& settings) = 0;
+    // Whether the caller has already left the line open() would give for
+    // `settings`, told without opening it or taking a byte from it, for a
+    // wait before the line is open. False when it cannot be told.
+    virtual bool callerLeft(const LineSettings& settings) {
+        (void)settings;
+        return false;
+    }
 };
 
 enum class KeyKind : std::uint8_t { Byte, F1, F2, F10 };

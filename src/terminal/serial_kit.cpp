@@ -29,6 +29,8 @@ std::optional<LineFailure> SerialKit::openComm(LineOpener& opener, const LineSet
     if (port == 0) {
         line_.reset();
     }
+    portShut_ = failed;
+    opened_ = true;
     filter_ = TelnetFilter{line_ && line_->mayCarryTelnet()};
     burst_.clear();
     justRead_ = false;
@@ -40,7 +42,14 @@ std::optional<LineFailure> SerialKit::openComm(LineOpener& opener, const LineSet
 }
 
 bool SerialKit::carrierLostNow() {
-    return line_ && watchMode_ == CarrierWatch::RaiseEvent && !line_->carrier();
+    return watchMode_ == CarrierWatch::RaiseEvent && (line_ ? !line_->carrier() : portShut_);
+}
+
+std::optional<bool> SerialKit::callerGone() {
+    if (!opened_) {
+        return std::nullopt;
+    }
+    return line_ ? !line_->carrier() : portShut_;
 }
 
 void SerialKit::checkCarrier() {
@@ -51,6 +60,7 @@ void SerialKit::checkCarrier() {
 
 void SerialKit::sendText(std::string_view text) {
     if (!line_) {
+        checkCarrier();
         return;
     }
     if (carrierLostNow()) {
@@ -92,6 +102,7 @@ bool SerialKit::look() {
 
 std::int16_t SerialKit::dataWaiting() {
     if (!line_) {
+        checkCarrier();
         return 0;
     }
     if (carrierLostNow()) {
@@ -143,8 +154,8 @@ void SerialKit::flushInput() {
 void SerialKit::flush() {
     if (line_) {
         line_->flush();
-        checkCarrier();  // found by now, the loss must not wait out the wait
     }
+    checkCarrier();  // found by now, the loss must not wait out the wait
 }
 
 void SerialKit::closeComm() {
@@ -153,6 +164,7 @@ void SerialKit::closeComm() {
         line_->close();
         line_.reset();
     }
+    portShut_ = false;
 }
 
 }  // namespace sky::terminal

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "base/endings.hpp"
+#include "base/lock_wait.hpp"
 #include "base/visit_locks.hpp"
 #include "doubles/child_process.hpp"
 #include "doubles/visit.hpp"
@@ -529,17 +532,19 @@ TEST(SpecialFilesDeathTest, DirectoriesAndFifosAreRefusedWithoutHanging) {
     EXPECT_TRUE(std::filesystem::is_directory("ADIR"));
 }
 
-// True once /proc/locks shows a process waiting for a lock ("->").
-bool someoneWaitsForALock() {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        if (line.find("->") != std::string::npos) {
-            return true;
-        }
+// A waiter that notes every refused try, as a node's would serve its events.
+class NotingWaiter final : public LockWaiter {
+public:
+    void pause(std::string_view file, std::uint64_t refused) override {
+        lastFile = std::string(file);
+        pauses.store(refused);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return false;
-}
+    bool someoneWaits() const { return pauses.load() > 0; }
+
+    std::atomic<std::uint64_t> pauses{0};
+    std::string lastFile;
+};
 
 // The sysop's tool renames a new player file over the old one while it holds
 // the old one's lock; a node that was waiting for that lock must end up
@@ -547,6 +552,8 @@ bool someoneWaitsForALock() {
 TEST(LockedFile, ANodeWaitingWhileTheFileIsRenamedOverLocksTheNewFile) {
     NodeDirectory dir;
     dir.write("SKYHOL.DAT", "old");
+    NotingWaiter waiter;
+    const LockWaiterScope waiting(waiter);
     auto holder = std::make_unique<LockedFile>("SKYHOL.DAT");
     std::string seen;
     std::thread node([&seen] {
@@ -555,15 +562,51 @@ TEST(LockedFile, ANodeWaitingWhileTheFileIsRenamedOverLocksTheNewFile) {
         std::array<char, 16> bytes{};
         seen.assign(bytes.data(), file.readAt(0, bytes.data(), bytes.size()));
     });
-    for (int i = 0; i < 2000 && !someoneWaitsForALock(); ++i) {
+    for (int i = 0; i < 2000 && !waiter.someoneWaits(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_TRUE(someoneWaitsForALock());
+    EXPECT_TRUE(waiter.someoneWaits());
     replaceFile("SKYHOL.DAT", "the new file");
     holder.reset();
     node.join();
     EXPECT_EQ(seen, "Nhe new file");
     EXPECT_EQ(dir.read("SKYHOL.DAT"), "Nhe new file");
+}
+
+// A wait for a lock another holds is a loop of tries, each refusal handed to
+// the waiter, which may end the wait by throwing; nothing is left locked or
+// open behind it, and the try after the lock came free takes it.
+TEST(LockedFile, AWaitGoesThroughTheWaiterWhichMayEndIt) {
+    NodeDirectory dir;
+    dir.write("NODE1.LOG", "");
+    auto holder = std::make_unique<LockedFile>("NODE1.LOG");
+    struct Ended {};
+    class EndingWaiter final : public LockWaiter {
+    public:
+        void pause(std::string_view file, std::uint64_t refused) override {
+            EXPECT_EQ(file, "NODE1.LOG");
+            EXPECT_EQ(refused, ++count);
+            if (refused == 3) {
+                throw Ended{};
+            }
+        }
+        std::uint64_t count = 0;
+    } ending;
+    {
+        const LockWaiterScope waiting(ending);
+        EXPECT_THROW(appendBlock("NODE1.LOG", "line\r\n"), Ended);
+    }
+    EXPECT_EQ(ending.count, 3U);
+    NotingWaiter noting;
+    const LockWaiterScope waiting(noting);
+    std::thread freeing([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        holder.reset();
+    });
+    appendBlock("NODE1.LOG", "line\r\n");
+    freeing.join();
+    EXPECT_GT(noting.pauses.load(), 0U);
+    EXPECT_EQ(dir.read("NODE1.LOG"), "line\r\n");
 }
 
 TEST(FileRewrite, PiecesReplaceTheFileAtCommitAndARewriteDroppedLeavesNothing) {

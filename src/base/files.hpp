@@ -115,10 +115,11 @@ void removeFile(std::string_view path);
 // A file of fixed-length records that several nodes share: opened for
 // reading and writing (created when absent) under an exclusive whole-file
 // lock, held until it is closed. A node waits for the lock, never fails on
-// it. The lock is an fcntl one, which network file systems honour too. A
-// file renamed over the name while this one waited (the sysop's tool
-// rewrites the player file so) is opened and locked afresh: the lock is
-// always on the file the name stands for.
+// it, though its lock waiter may end the visit meanwhile. The lock is an
+// fcntl one, which network file systems honour too. A file renamed over the
+// name while this one waited (the sysop's tool rewrites the player file so)
+// is opened and locked afresh: the lock is always on the file the name
+// stands for.
 class LockedFile {
 public:
     explicit LockedFile(std::string_view path);

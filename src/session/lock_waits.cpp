@@ -33,35 +33,22 @@ void tellWait(Session& s, std::string_view file, double waitedMs) {
                   "waiting" + seconds + " s for the lock on " + name + ", held by another process");
 }
 
-class Serving {
-public:
-    explicit Serving(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Serving() { flag_ = false; }
-    Serving(const Serving&) = delete;
-    Serving& operator=(const Serving&) = delete;
-
-private:
-    bool& flag_;
-};
-
 }  // namespace
 
 void VisitLockWaiter::pause(std::string_view file, std::uint64_t refused) {
-    const auto moment = std::chrono::milliseconds(lockRetryMilliseconds);
-    if (serving_) {
-        s_.dev.clock.sleepFor(moment);
-        return;
-    }
-    const Serving serving(serving_);
     if (refused == 1) {
         since_ = terminal::clockMillis(s_);
         told_ = false;
     }
     const double waited = terminal::clockMillis(s_) - since_;
     terminal::service(s_);
+    // The watch is not on yet at start-up, where a stuck wait would keep a
+    // caller who hung up waiting for the lock.
     if (s_.ending == Ending::None && callerGone(s_)) {
         throw CarrierLost{};
     }
+    // An ending serves no shutdown, so a wait in it would last as long as
+    // the lock: given up, it ends the program as a second loss would.
     if (s_.ending != Ending::None && s_.dev.console.closing() && waited >= lockWaitGraceMs) {
         throw CarrierLost{};
     }
@@ -70,7 +57,7 @@ void VisitLockWaiter::pause(std::string_view file, std::uint64_t refused) {
         tellWait(s_, file, waited);
     }
     terminal::settle(s_);
-    s_.dev.clock.sleepFor(moment);
+    s_.dev.clock.sleepFor(std::chrono::milliseconds(lockRetryMilliseconds));
 }
 
 }  // namespace sky::session

@@ -31,9 +31,6 @@ private:
     Session& s_;
     double since_ = 0.0;
     bool told_ = false;
-    // A sysop key served in a wait may itself wait for a lock; that one
-    // only sleeps.
-    bool serving_ = false;
 };
 
 }  // namespace sky::session

@@ -33,7 +33,13 @@ constexpr double drawnLimitMs = 500.0;
 // The search never opens the caller's line.
 class NoLines final : public sky::terminal::LineOpener {
 public:
-    std::unique_ptr<sky::terminal::Line> open(const sky::terminal::LineSettings&) override { return nullptr; }
+    sky::terminal::OpenedLine open(const sky::terminal::LineSettings&) override { return {}; }
+};
+
+// Nor has it anything to tell the system log.
+class NoSystemLog final : public sky::terminal::SystemLog {
+public:
+    void report(Severity, std::string_view) override {}
 };
 
 void writeFullFile(const std::filesystem::path& file) {
@@ -53,7 +59,8 @@ double timeSearch(const std::filesystem::path& directory, Attach attach) {
     sky::platform::LinuxClock clock(events);
     sky::terminal::SeededRandom random;
     NoLines lines;
-    sky::Session s(sky::releases::release057(), {lines, console, clock, random});
+    NoSystemLog systemLog;
+    sky::Session s(sky::releases::release057(), {lines, console, clock, random, systemLog});
     s.gameDirectory = directory.string() + "/";
     s.callerName = "LAST CALLER";
     s.lordAccount = "1";

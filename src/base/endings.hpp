@@ -13,10 +13,13 @@ struct ReturnRequested {};
 // The caller is gone, or the node is being shut down.
 struct CarrierLost {};
 
-// A failure that nothing handled where it happened.
+// A failure that nothing handled where it happened. `cause` is the errno
+// behind a failed system call, 0 when there is none: the error code alone
+// cannot tell a missing directory from a full disk in the system log.
 struct ProgramError {
     int code = 0;
     int location = 0;
+    int cause = 0;
 };
 
 // The program is done; nothing more runs.

@@ -11,8 +11,11 @@
 #include <string>
 
 #include "base/endings.hpp"
+#include "base/file_calls.hpp"
 
 namespace sky {
+
+using namespace file_calls;
 
 namespace {
 
@@ -27,158 +30,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-// A name with a NUL byte cannot reach the file system as written.
-void checkName(std::string_view path) {
-    if (path.empty() || path.find('\0') != std::string_view::npos) {
-        throw ProgramError{64, 0};
-    }
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Hands the descriptor over to whoever closes it from now on.
-    void release() { fd_ = -1; }
-    // Closing can report a late write error; it counts.
-    void close() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR) {
-            failWithErrno(errno);
-        }
-    }
-
-private:
-    int fd_;
-};
-
-// Only ordinary files are the door's: a directory, a FIFO or a device would
-// fail oddly or never end.
-[[noreturn]] void refuseSpecialFile() {
-    throw ProgramError{errorCodeFor(EISDIR), 0};
-}
-
-struct stat regularFile(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        failWithErrno(errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        refuseSpecialFile();
-    }
-    return info;
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file a name stands for: a symbolic link, or a chain of them, followed
-// to its last target, a relative target read from the link's own directory.
-// A target that does not exist is where that file would be. Every rule on
-// which links the door may follow belongs here.
-std::string linkTarget(std::string name) {
-    constexpr int mostLinks = 40;  // as the kernel allows in one path
-    for (int links = 0; links < mostLinks; ++links) {
-        struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return name;
-        }
-        std::array<char, 4096> buffer{};
-        const ssize_t length = ::readlink(name.c_str(), buffer.data(), buffer.size());
-        if (length < 0) {
-            failWithErrno(errno);
-        }
-        if (static_cast<std::size_t>(length) == buffer.size()) {
-            failWithErrno(ENAMETOOLONG);
-        }
-        const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
-        if (target.starts_with('/')) {
-            name = target;
-        } else {
-            std::string directory = directoryOf(name);
-            if (directory != "/") {
-                directory += '/';
-            }
-            name = directory.append(target);
-        }
-    }
-    failWithErrno(ELOOP);
-}
-
-// ENOENT names two faults: the file is missing, or the directory it should
-// be in is.
-[[noreturn]] void failOpening(int errnoValue, const std::string& path) {
-    if (errnoValue == ENOENT && !isDirectory(directoryOf(path))) {
-        throw ProgramError{76, 0};  // Path not found
-    }
-    failWithErrno(errnoValue);
-}
-
-int openRetrying(const std::string& path, int flags, mode_t mode = 0666) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int openOrFail(const std::string& path, int flags, mode_t mode = 0666) {
-    const int fd = openRetrying(path, flags, mode);
-    if (fd < 0) {
-        failOpening(errno, path);
-    }
-    return fd;
-}
-
-// Open-file-description locks belong to this descriptor alone, so no other
-// open of the same file in the process can drop them; kernels without them
-// get the classic per-process lock. Both kinds are fcntl locks, which NFS
-// carries between machines.
-void lockWholeFile(int fd) {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    int command = F_OFD_SETLKW;
-    while (::fcntl(fd, command, &whole) != 0) {
-        if (errno == EINVAL && command == F_OFD_SETLKW) {
-            command = F_SETLKW;
-        } else if (errno != EINTR) {
-            failWithErrno(errno);
-        }
-    }
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failWithErrno(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 }  // namespace
@@ -239,7 +90,7 @@ int errorCodeFor(int errnoValue) {
 }
 
 void failWithErrno(int errnoValue) {
-    throw ProgramError{errorCodeFor(errnoValue), 0};
+    throw ProgramError{errorCodeFor(errnoValue), 0, errnoValue};
 }
 
 TextReader::TextReader(std::string_view path) : file_(nullptr), lineEnd_('\r') {
@@ -359,7 +210,7 @@ void appendBlock(std::string_view path, std::string_view block) {
     }
     Descriptor fd(raw);
     regularFile(fd.get());
-    lockWholeFile(fd.get());
+    lockWholeFile(fd.get(), name);
     // Every writer holds the lock, so the end found now is where this block
     // begins; a block that does not fit is cut off again, and the next one
     // starts on a line of its own.
@@ -376,103 +227,6 @@ void appendBlock(std::string_view path, std::string_view block) {
     }
     // Closing the descriptor gives the lock back.
     fd.close();
-}
-
-namespace {
-
-// The one scratch file of `name`, opened and locked. A fixed name means a run
-// killed halfway leaves one stale copy that the next run takes over, never a
-// pile of them. The lock keeps two writers out of the same copy; a copy that
-// was renamed or removed while this run waited for it is not the scratch file
-// any more, so it is opened afresh.
-Descriptor lockedScratchFile(const std::string& name) {
-    for (bool removed = false;;) {
-        // Never through a link: whatever it pointed at would be emptied.
-        const int raw = openRetrying(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (raw < 0) {
-            const int error = errno;
-            // A stale copy another user left behind would block every later run.
-            if (error == EACCES && !removed && ::unlink(name.c_str()) == 0) {
-                removed = true;
-                continue;
-            }
-            failOpening(error, name);
-        }
-        Descriptor fd(raw);
-        const struct stat opened = regularFile(fd.get());
-        lockWholeFile(fd.get());
-        struct stat current {};
-        if (::lstat(name.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
-            current.st_ino == opened.st_ino) {
-            fd.release();
-            return Descriptor(raw);
-        }
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// The mode an ordinary new file gets.
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The copy takes the owner and group of the file it replaces. A door that
-// is not root may give a file only to itself, and to a group it is in, so
-// the group is tried alone when both together are refused.
-void keepOwner(int fd, const struct stat& replaced) {
-    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
-    }
-}
-
-}  // namespace
-
-void replaceFile(std::string_view path, std::string_view contents) {
-    checkName(path);
-    // A link stays a link: the file it leads to is the one replaced, in its
-    // own directory, where the rename can reach it.
-    const std::string name = linkTarget(resolveName(path));
-    struct stat existing {};
-    const bool exists = ::stat(name.c_str(), &existing) == 0;
-    if (exists) {
-        if (!S_ISREG(existing.st_mode)) {
-            refuseSpecialFile();
-        }
-        // A file the door may not write stays as its owner left it: the
-        // rename would replace it all the same.
-        Descriptor writable(openOrFail(name, O_WRONLY | O_NONBLOCK));
-    }
-    const std::string scratch = name + scratchSuffix;
-    Descriptor fd = lockedScratchFile(scratch);
-    try {
-        if (::ftruncate(fd.get(), 0) != 0) {
-            failWithErrno(errno);
-        }
-        // The owner first: a change of owner clears the set-id bits.
-        if (exists) {
-            keepOwner(fd.get(), existing);
-        }
-        if (::fchmod(fd.get(), exists ? existing.st_mode & 07777 : newFileMode()) != 0) {
-            failWithErrno(errno);
-        }
-        writeAll(fd.get(), contents);
-        if (::fsync(fd.get()) != 0 && errno != EINVAL) {
-            failWithErrno(errno);
-        }
-        // Still under the lock: no other writer can empty the copy between
-        // its last check and the rename.
-        if (::rename(scratch.c_str(), name.c_str()) != 0) {
-            failWithErrno(errno);
-        }
-    } catch (...) {
-        ::unlink(scratch.c_str());
-        throw;
-    }
 }
 
 std::int64_t openAndMeasure(std::string_view path) {
@@ -510,14 +264,6 @@ void removeFile(std::string_view path) {
 
 namespace {
 
-// True while `name` still names the file open on `fd`: one deleted (or
-// replaced) while we waited for its lock is no longer the shared file.
-bool stillNamed(const std::string& name, int fd) {
-    struct stat named {};
-    const struct stat open = regularFile(fd);
-    return ::stat(name.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
-}
-
 int openLocked(const std::string& name) {
     for (;;) {
         int raw = -1;
@@ -531,7 +277,7 @@ int openLocked(const std::string& name) {
         }
         Descriptor fd(raw);
         regularFile(fd.get());
-        lockWholeFile(fd.get());
+        lockWholeFile(fd.get(), name);
         if (stillNamed(name, fd.get())) {
             const int locked = fd.get();
             fd.release();
@@ -614,7 +360,7 @@ void removeIfEmpty(std::string_view path) {
         return;  // gone already: a file of that name now is another node's
     }
     Descriptor fd(raw);
-    lockWholeFile(fd.get());
+    lockWholeFile(fd.get(), name);
     if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
         errno != ENOENT) {
         failWithErrno(errno);

@@ -79,6 +79,32 @@ void replaceFile(std::string_view path, std::string_view contents);
 // The scratch file of replaceFile is the file's name followed by this.
 inline constexpr char scratchSuffix[] = ".tmp";
 
+// replaceFile a piece at a time, for contents too large to hold: the pieces
+// go to the scratch file, and commit() puts it in place. Until then readers
+// see the old file; a rewrite dropped without commit() leaves nothing.
+class FileRewrite {
+public:
+    explicit FileRewrite(std::string_view path);
+    ~FileRewrite();
+    FileRewrite(const FileRewrite&) = delete;
+    FileRewrite& operator=(const FileRewrite&) = delete;
+
+    void write(std::string_view bytes);
+    // Written through to the disk, then renamed over the file.
+    void commit();
+
+private:
+    void abandon();
+    std::string name_;
+    std::string scratch_;
+    int fd_;
+};
+
+// The file as it is now, kept under the name `backup` in the same
+// directory, replaced at once: a second name of the same file where the file
+// system has links, else a copy.
+void keepBackup(std::string_view path, std::string_view backup);
+
 // Opens (creating when absent), measures and closes, as the file check does.
 // A file absent from a directory the door may not write measures 0.
 std::int64_t openAndMeasure(std::string_view path);
@@ -89,7 +115,11 @@ void removeFile(std::string_view path);
 // A file of fixed-length records that several nodes share: opened for
 // reading and writing (created when absent) under an exclusive whole-file
 // lock, held until it is closed. A node waits for the lock, never fails on
-// it. The lock is an fcntl one, which network file systems honour too.
+// it, though its lock waiter may end the visit meanwhile. The lock is an
+// fcntl one, which network file systems honour too. A file renamed over the
+// name while this one waited (the sysop's tool rewrites the player file so)
+// is opened and locked afresh: the lock is always on the file the name
+// stands for.
 class LockedFile {
 public:
     explicit LockedFile(std::string_view path);

@@ -14,6 +14,10 @@ using terminal::localLine;
 void armCarrierWatch(Session& s) {
     if (s.comPort != 0) {
         s.kit.setCarrierWatch(terminal::CarrierWatch::RaiseEvent);
+        // A caller gone before the watch began, or a port that never opened,
+        // ends the visit here: before the first screen, so nothing of his
+        // day is spent on a visit he cannot see.
+        s.kit.checkCarrier();
     }
 }
 

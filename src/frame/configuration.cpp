@@ -17,8 +17,8 @@ namespace sky::frame {
 
 namespace {
 
-constexpr std::string_view fileName = "SKYHOL.DEF";
-constexpr std::size_t lineCount = 10;
+constexpr std::string_view fileName = configurationName;
+constexpr std::size_t lineCount = configurationLines;
 
 using terminal::localLine;
 
@@ -28,8 +28,9 @@ void reportMissing(Session& s) {
     localLine(s, "");
     terminal::localBell(s);
     // Nodes may start together on one board; this line is written under lock.
-    session::appendLines("SKYHOL.ERR", {"SKYHOL.DEF <---- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
-                                        " / " + terminal::dateText(s) + " at " + terminal::timeText(s)});
+    session::appendLines(s, "SKYHOL.ERR",
+                         {"SKYHOL.DEF <---- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " + " / " +
+                          terminal::dateText(s) + " at " + terminal::timeText(s)});
     terminal::waitSeconds(s, 1);
 }
 
@@ -48,6 +49,31 @@ void showDebugListing(Session& s, const std::array<Text, lineCount>& lines) {
 
 }  // namespace
 
+Text SetUp::sysopName() const {
+    return upperCase(lines[3]) + " " + upperCase(lines[4]);
+}
+
+bool SetUp::logWriting() const {
+    return session::logWritingOn(lines[5]);
+}
+
+bool SetUp::debug() const {
+    return upperCase(lines[6]) == "YES";
+}
+
+std::int16_t SetUp::encounterLimit() const {
+    return session::encounterLimitOf(lines[9]);
+}
+
+SetUp readSetUp(std::string_view path) {
+    SetUp configuration;
+    TextReader reader(path);
+    for (Text& line : configuration.lines) {
+        line = reader.nextLine();
+    }
+    return configuration;
+}
+
 void readConfiguration(Session& s) {
     if (!session::fileExists(s, fileName)) {
         reportMissing(s);
@@ -57,22 +83,17 @@ void readConfiguration(Session& s) {
     localLine(s, "Reading SKYHOL.DEF", 13);
     s.screen.setColour(15, 0);
 
-    std::array<Text, lineCount> lines;
-    {
-        TextReader reader(fileName);
-        for (Text& line : lines) {
-            line = reader.nextLine();
-        }
-    }
+    const SetUp configuration = readSetUp(fileName);
+    const std::array<Text, lineCount>& lines = configuration.lines;
     s.hostDirectory = lines[0];
     s.gameDirectory = lines[1];
     s.boardName = lines[2];
-    s.sysopName = upperCase(lines[3]) + " " + upperCase(lines[4]);
+    s.sysopName = configuration.sysopName();
     s.logWritingText = lines[5];
     s.screenDirectory = lines[8];
     s.encounterLimitText = lines[9];
 
-    if (upperCase(lines[6]) == "YES") {
+    if (configuration.debug()) {
         localLine(s, "DEBUG = ON");
         s.debugMode = 1;
         terminal::waitSeconds(s, 1);

@@ -10,6 +10,7 @@
 #include "frame/main_menu.hpp"
 #include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
+#include "session/lock_waits.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::frame {
@@ -46,7 +47,7 @@ Step endingAfter(Session& s, const Step& step) {
         }
         s.ending = Ending::ErrorTrap;
         s.kit.enableCarrierEvent(false);
-        return [&s, error] { onProgramError(s, error.code, error.location); };
+        return [&s, error] { onProgramError(s, error.code, error.location, error.cause); };
     } catch (const ProgramEnded&) {
         return {};
     } catch (const std::bad_alloc&) {
@@ -62,6 +63,8 @@ int runDoor(const Release& release, std::string_view commandTail, terminal::Devi
             terminal::LineCharset charset) {
     Session s(release, devices);
     s.lineCharset = charset;
+    session::VisitLockWaiter lockWaiter(s);
+    const LockWaiterScope waiting(lockWaiter);
     Step step = [&s, commandTail] {
         startUp(s, commandTail);
         mainLoop(s);

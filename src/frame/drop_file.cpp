@@ -20,7 +20,7 @@ namespace {
 using terminal::localLine;
 using terminal::localText;
 
-constexpr std::size_t lineCount = 14;
+constexpr std::size_t lineCount = dropFileLines;
 
 // The fourteen lines in file order, with whether the exit writes them back
 // without their leading blanks.
@@ -123,11 +123,20 @@ Text dropFileName(const Session& s) {
     return "INFO." + digits(s.nodeNumber);
 }
 
+std::array<Text, dropFileLines> readDropFileLines(std::string_view path) {
+    std::array<Text, dropFileLines> lines;
+    TextReader reader(path);
+    for (Text& line : lines) {
+        line = reader.nextLine();
+    }
+    return lines;
+}
+
 void readDropFile(Session& s) {
     const Text name = dropFileName(s);
     if (!session::fileExists(s, name)) {
         reportMissing(s, name);
-        session::appendLines(session::errorLogPath(s),
+        session::appendLines(s, session::errorLogPath(s),
                              {"",
                               s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
                                   " -> " + " / " + terminal::dateText(s) + " at " + terminal::timeText(s),
@@ -139,10 +148,10 @@ void readDropFile(Session& s) {
         showIntegrity(s, name);
     }
     {
-        TextReader reader(name);
         s.screen.setColour(10, 0);
-        for (const DropLine& line : dropLines) {
-            s.*line.field = reader.nextLine();
+        const auto lines = readDropFileLines(name);
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            s.*dropLines[i].field = lines[i];
         }
     }
     if (s.ripText == "RIP YES") {
@@ -163,7 +172,7 @@ void writeBackDropFile(Session& s) {
     if (!session::fileExists(s, name)) {
         reportMissing(s, name);
         session::appendLines(
-            session::errorLogPath(s),
+            s, session::errorLogPath(s),
             {"",
              s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
                  "Can NOT update NODE.x INFO",

@@ -6,6 +6,7 @@
 #include "base/numbers.hpp"
 #include "session/logs.hpp"
 #include "session/session.hpp"
+#include "session/system_log.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
@@ -42,19 +43,25 @@ std::string_view errorDescription(int code) {
     return "";
 }
 
-void onProgramError(Session& s, int code, int location) {
+void onProgramError(Session& s, int code, int location, int cause) {
     show(s, "Please notify SYSOP: Pgm failure in " + s.programTitle, 13);
     show(s, "Error " + numberText(code) + " in line " + numberText(location), 13);
     const std::string_view description = errorDescription(code);
     try {
         session::appendLines(
-            session::nodeLogPath(s),
+            s, session::nodeLogPath(s),
             {"",
              s.programTitle + " ERROR" + numberItem(code) + " at line" + numberItem(location) + "on " +
                  terminal::dateText(s) + " at " + terminal::timeText(s),
              "ERROR -----> " + Text(description), session::hyphens(65)});
     } catch (const ProgramError&) {
-        throw ProgramEnded{};  // the trap itself failed: end at once
+        // The trap itself failed: end at once, the error in the system log
+        // since the node log could not take it.
+        const ProgramError unlogged{code, location, cause};
+        session::tellSystemLog(s, session::Severity::Error,
+                               "ended on error " + digits(code) + " (" + session::failureReason(unlogged) +
+                                   "); the node log could not record it");
+        throw ProgramEnded{};
     }
     const std::array farewell{
         terminal::line(description, 15),

@@ -13,6 +13,8 @@ namespace sky::frame {
 // The description the trap shows for an error code (empty for most).
 std::string_view errorDescription(int code);
 
-void onProgramError(Session& s, int code, int location);
+// `cause` is the errno behind the failure, 0 for none: the system log tells
+// it when the node log cannot take the error block.
+void onProgramError(Session& s, int code, int location, int cause = 0);
 
 }  // namespace sky::frame

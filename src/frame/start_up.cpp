@@ -11,6 +11,7 @@
 #include "session/logs.hpp"
 #include "session/screen_files.hpp"
 #include "session/session.hpp"
+#include "session/system_log.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
@@ -89,13 +90,18 @@ void openLine(Session& s) {
     terminal::waitSeconds(s, 1);
     // A RIP terminal reads CP437, its screens' texts and the door's alike.
     s.kit.setCharset(s.ripEnabled == 1 ? terminal::LineCharset::Cp437 : s.lineCharset);
-    s.kit.openComm(s.dev.lines, {.port = s.comPort,
-                                 .irq = s.irq,
-                                 .dataBits = 0,
-                                 .parity = 0,
-                                 .speed = 0,
-                                 .handshake = 3,
-                                 .fossil = s.fossil == 1});
+    const auto failure = s.kit.openComm(s.dev.lines, {.port = s.comPort,
+                                                      .irq = s.irq,
+                                                      .dataBits = 0,
+                                                      .parity = 0,
+                                                      .speed = 0,
+                                                      .handshake = 3,
+                                                      .fossil = s.fossil == 1});
+    // Nothing on the line or in the node log tells a port the door may not
+    // open from a caller who hung up; the system log does.
+    if (failure) {
+        session::reportLineFailure(s, *failure);
+    }
     s.kit.setCarrierWatch(terminal::CarrierWatch::Off);
     s.kit.enableCarrierEvent(true);
 }
@@ -136,7 +142,7 @@ void startUp(Session& s, std::string_view commandTail) {
 
     localLine(s, "");
     localText(s, "INFO.x shows : ");
-    if (trim(s.fossilText) == "FOSSIL") {
+    if (fossilAsked(s)) {
         localLine(s, "LORD was running under a FOSSIL DRIVER!");
         localLine(s, "");
         s.fossil = 1;

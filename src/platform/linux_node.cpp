@@ -88,12 +88,13 @@ void placeConsole(LocalConsole& console, std::string_view commandTail) {
 
 }  // namespace
 
-LinuxNode::LinuxNode(std::string_view commandTail)
+LinuxNode::LinuxNode(std::string_view commandTail, std::string_view programName)
     : events_(std::make_shared<NodeEvents>()),
       signals_(*events_),
       console_(events_, charsetFromEnvironment()),
       opener_(events_),
-      clock_(events_) {
+      clock_(events_),
+      systemLog_(programName) {
     placeConsole(console_, commandTail);
 }
 

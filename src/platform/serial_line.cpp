@@ -4,28 +4,30 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace sky::platform {
 
-namespace {
-
-int openDevice(const std::string& path) {
+SerialLine::Opening SerialLine::openDevice(const std::string& path) {
     if (path.empty()) {
-        return -1;
+        return {-1, ENODEV};
     }
     // Non-blocking, or the open would wait for a carrier that may never come.
-    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    return {fd, fd < 0 ? errno : 0};
 }
-
-}  // namespace
 
 SerialLine::SerialLine(const std::string& path, std::shared_ptr<NodeEvents> events)
     : SerialLine(openDevice(path), std::move(events)) {}
 
-SerialLine::SerialLine(int fd, std::shared_ptr<NodeEvents> events) : FdLine(fd, fd, std::move(events)) {
+SerialLine::SerialLine(Opening opening, std::shared_ptr<NodeEvents> events)
+    : FdLine(opening.fd, opening.fd, std::move(events)), openError_(opening.error) {
+    const int fd = opening.fd;
     if (fd < 0) {
         return;
     }
     if (!saved_.save(fd)) {
+        openError_ = errno != 0 ? errno : ENOTTY;
         lose();
         return;
     }

@@ -21,10 +21,17 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     bool opened() const { return opened_; }
+    // The errno that kept a line from opening, 0 once it did.
+    int openError() const { return openError_; }
     bool mayCarryTelnet() const override { return false; }
 
 private:
-    SerialLine(int fd, std::shared_ptr<NodeEvents> events);
+    struct Opening {
+        int fd = -1;
+        int error = 0;
+    };
+    static Opening openDevice(const std::string& path);
+    SerialLine(Opening opening, std::shared_ptr<NodeEvents> events);
 
     bool modemCarrier() override;
     void release() override;
@@ -32,6 +39,7 @@ private:
     SavedTermios saved_;
     bool modemLines_ = false;
     bool opened_ = false;
+    int openError_ = 0;
 };
 
 }  // namespace sky::platform

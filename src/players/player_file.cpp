@@ -9,6 +9,7 @@
 #include "base/texts.hpp"
 #include "players/player_file_screen.hpp"
 #include "players/player_record.hpp"
+#include "players/visit_lock.hpp"
 #include "session/file_check.hpp"
 #include "session/session.hpp"
 #include "terminal/events.hpp"
@@ -30,17 +31,6 @@ std::int16_t recordCount(std::int64_t length) {
 
 std::int64_t offsetOf(std::int16_t number) {
     return (static_cast<std::int64_t>(number) - 1) * static_cast<std::int64_t>(recordSize);
-}
-
-// Names match as search keys: in upper case (a to z only) and without the
-// blanks around them. A name longer than the field is known by what the
-// field keeps of it.
-bool sameName(std::string_view stored, std::string_view caller) {
-    const std::string_view a = trim(stored.substr(0, nameWidth));
-    const std::string_view b = trim(caller.substr(0, nameWidth));
-    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&upper](char x, char y) { return upper(x) == upper(y); });
 }
 
 void fillIdentity(Session& s, PlayerRecord& record) {
@@ -179,6 +169,7 @@ void findOrAddPlayer(Session& s) {
     } else {
         showNewFile(s);
     }
+    holdVisitLock(s);
     // Held from the count to the new record, so nodes take turns.
     LockedFile file(path);
     // Another node may have made the file since it was missing.
@@ -200,6 +191,8 @@ void savePlayerRecord(Session& s) {
     LockedFile file(playerFilePath(s));
     writeRecord(file, s.playerRecordNumber, record);
     file.close();
+    // The record is back at its number: records may move again.
+    releaseVisitLock(s);
 }
 
 }  // namespace sky::players

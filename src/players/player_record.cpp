@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/texts.hpp"
+
 namespace sky::players {
 
 namespace {
@@ -41,6 +43,14 @@ std::string fieldText(std::string_view text, std::size_t width) {
     std::string field(text.substr(0, width));
     field.resize(width, ' ');
     return field;
+}
+
+bool sameName(std::string_view stored, std::string_view caller) {
+    const std::string_view a = trim(stored.substr(0, nameWidth));
+    const std::string_view b = trim(caller.substr(0, nameWidth));
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&upper](char x, char y) { return upper(x) == upper(y); });
 }
 
 std::array<char, recordSize> encode(const PlayerRecord& record) {

@@ -37,6 +37,11 @@ struct PlayerRecord {
 // `text` cut at `width` or padded with blanks up to it.
 std::string fieldText(std::string_view text, std::size_t width);
 
+// Names match as search keys: in upper case (a to z only) and without the
+// blanks around them. A name longer than the field is known by what the
+// field keeps of it.
+bool sameName(std::string_view stored, std::string_view caller);
+
 std::array<char, recordSize> encode(const PlayerRecord& record);
 // `bytes` holds exactly one record.
 PlayerRecord decode(std::string_view bytes);

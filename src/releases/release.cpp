@@ -187,7 +187,7 @@ constexpr players::MailForm mail053 = [] {
 }();
 
 constexpr Release profile057{
-    .identity = {.programVersion = "v 0.57 ", .buildDate = "01-19-96"},
+    .identity = {.programName = "skyhol57", .programVersion = "v 0.57 ", .buildDate = "01-19-96"},
     .startUp = frame::startUpForm,
     .menu = frame::menuForm,
     .entryLog = session::entryLogForm,
@@ -201,7 +201,7 @@ constexpr Release profile057{
 };
 
 constexpr Release profile054{
-    .identity = {.programVersion = "v 0.54 ", .buildDate = "06-10-95"},
+    .identity = {.programName = "skyhol54", .programVersion = "v 0.54 ", .buildDate = "06-10-95"},
     .startUp = startUp054,
     .menu = menu054,
     .entryLog = entryLog054,
@@ -215,7 +215,7 @@ constexpr Release profile054{
 };
 
 constexpr Release profile053{
-    .identity = {.programVersion = "v 0.53 ", .buildDate = "05-29-95"},
+    .identity = {.programName = "skyhol53", .programVersion = "v 0.53 ", .buildDate = "05-29-95"},
     .startUp = profile054.startUp,
     .menu = profile054.menu,
     .entryLog = profile054.entryLog,

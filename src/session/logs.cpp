@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "base/endings.hpp"
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
 #include "session/session.hpp"
+#include "session/system_log.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
@@ -46,20 +48,25 @@ Text visibleText(std::string_view text) {
     return visible;
 }
 
-void appendLines(std::string_view path, std::initializer_list<std::string_view> lines) {
+void appendLog(Session& s, std::string_view path, std::string_view block) {
+    try {
+        appendBlock(path, block);
+    } catch (const ProgramError& error) {
+        // The one place the sysop may still learn of it.
+        reportFileFailure(s, "cannot append to", path, error);
+        throw;
+    }
+}
+
+void appendLines(Session& s, std::string_view path, std::initializer_list<std::string_view> lines) {
     Text block;
     for (const std::string_view line : lines) {
         block.append(visibleText(line)).append("\r\n");
     }
-    appendBlock(path, block);
+    appendLog(s, path, block);
 }
 
 namespace {
-
-void clampEncounterLimit(Session& s) {
-    const std::int16_t limit = toInt16(numericValue(trim(s.encounterLimitText)));
-    s.encounterLimit = std::clamp<std::int16_t>(limit, 5, 50);
-}
 
 Text entryLine(Session& s, EntryLine entry) {
     const bool fossil = s.fossil == 1 && s.release.entryLog.fossilVariant;
@@ -91,13 +98,21 @@ void appendEntryBlock(Session& s) {
     for (const EntryLine entry : s.release.entryLog.lines) {
         block.append(visibleText(entryLine(s, entry))).append("\r\n");
     }
-    appendBlock(nodeLogPath(s), block);
+    appendLog(s, nodeLogPath(s), block);
 }
 
 }  // namespace
 
+std::int16_t encounterLimitOf(std::string_view text) {
+    return std::clamp<std::int16_t>(toInt16(numericValue(trim(text))), 5, 50);
+}
+
+bool logWritingOn(std::string_view text) {
+    return upperCase(text) == "YES";
+}
+
 void writeEntryLog(Session& s) {
-    if (upperCase(s.logWritingText) == "YES") {
+    if (logWritingOn(s.logWritingText)) {
         terminal::localLine(s, "");
         terminal::localLine(s, "Log writing ON", 13);
         terminal::localLine(s, "", 15);
@@ -110,17 +125,17 @@ void writeEntryLog(Session& s) {
         terminal::localLine(s, "Log writing OFF", 13);
         terminal::localLine(s, "", 15);
     }
-    clampEncounterLimit(s);
+    s.encounterLimit = encounterLimitOf(s.encounterLimitText);
 }
 
 void appendExitBlock(Session& s) {
-    appendLines(nodeLogPath(s),
+    appendLines(s, nodeLogPath(s),
                 {"     USER : " + s.callerName + " exited SKYHOLLOW IGM on " + dateText(s),
                  "     TIME : " + timeText(s), " TIMELEFT : " + s.timeLeftText, "", hyphens(73), ""});
 }
 
 void appendCarrierLine(Session& s) {
-    appendLines(nodeLogPath(s),
+    appendLines(s, nodeLogPath(s),
                 {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " + "User : " + s.realFirstName +
                  " " + s.realLastName + " / " + dateText(s) + " at " + timeText(s)});
 }

@@ -41,9 +41,17 @@ Text hyphens(std::size_t count);
 // configuration cannot drive the terminal or forge a line.
 Text visibleText(std::string_view text);
 
+// Appends a block to a log; one the log cannot take is told to the system
+// log before it fails as any file does.
+void appendLog(Session& s, std::string_view path, std::string_view block);
 // Appends the lines to a log, made visible and each ended by CR LF, as one
 // block. Files whose bytes must stay as they are use appendBlock.
-void appendLines(std::string_view path, std::initializer_list<std::string_view> lines);
+void appendLines(Session& s, std::string_view path, std::initializer_list<std::string_view> lines);
+
+// Line 10 of SKYHOL.DEF as the journeys' limit, held to 5..50.
+std::int16_t encounterLimitOf(std::string_view text);
+// Line 6 of SKYHOL.DEF: YES in any letter case, and nothing around it.
+bool logWritingOn(std::string_view text);
 
 // The node log's entry block (when logging is on) and the encounter clamp.
 void writeEntryLog(Session& s);

@@ -24,7 +24,7 @@ constexpr std::size_t chunkSize = 1024;
 
 void reportMissing(Session& s, const Text& path) {
     localLine(s, path + "  <-- NOT FOUND!");
-    appendLines(sysopLogPath(s), {path + "<<--- NOT FOUND"});
+    appendLines(s, sysopLogPath(s), {path + "<<--- NOT FOUND"});
     localBell(s);
     terminal::drawStatusLines(s);
 }

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/texts.hpp"
+#include "base/visit_locks.hpp"
 #include "session/totals.hpp"
 
 namespace sky {
@@ -67,6 +70,17 @@ struct SessionState {
     SessionTotals totals;
     std::int16_t forestFightsCap = 5;
     std::int16_t humanFightsCap = 3;
+
+    // What this visit told the system log, told once.
+    std::vector<Text> systemLogLines;
+    // Held while the visit may write its record back (players/visit_lock).
+    std::unique_ptr<VisitLockFile> visitLock;
 };
+
+// Whether the drop file asks for the FOSSIL driver: its line trimmed, and
+// letter case counting.
+inline bool fossilAsked(const SessionState& s) {
+    return trim(s.fossilText) == "FOSSIL";
+}
 
 }  // namespace sky

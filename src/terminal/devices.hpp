@@ -1,12 +1,14 @@
-// The four seams between the door and the machine it runs on: the caller's
-// line, the node's local console, the clock and the random generator. The
-// Linux versions live in platform/, the scripted ones in tests/doubles/.
+// The five seams between the door and the machine it runs on: the caller's
+// line, the node's local console, the clock, the random generator and the
+// system log. The Linux versions live in platform/, the scripted ones in
+// tests/doubles/.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sky::terminal {
@@ -50,12 +52,32 @@ public:
     virtual void close() = 0;
 };
 
+// Why there is no line: the device the door tried, and the errno that
+// kept it shut.
+struct LineFailure {
+    std::string device;
+    int cause = 0;
+};
+
+// The line, or, when it is null, why.
+struct OpenedLine {
+    std::unique_ptr<Line> line;
+    LineFailure failure;
+};
+
 class LineOpener {
 public:
     virtual ~LineOpener() = default;
-    // Null when the port cannot be opened at all; a line that opens reports
-    // its carrier as found.
-    virtual std::unique_ptr<Line> open(const LineSettings& settings) = 0;
+    // No line when the port cannot be opened at all; a line that opens
+    // reports its carrier as found.
+    virtual OpenedLine open(const LineSettings& settings) = 0;
+    // Whether the caller has already left the line open() would give for
+    // `settings`, told without opening it or taking a byte from it, for a
+    // wait before the line is open. False when it cannot be told.
+    virtual bool callerLeft(const LineSettings& settings) {
+        (void)settings;
+        return false;
+    }
 };
 
 enum class KeyKind : std::uint8_t { Byte, F1, F2, F10 };
@@ -113,16 +135,29 @@ public:
     virtual float fraction() = 0;
 };
 
+// Where a failure goes that the sysop must learn and the door's own logs
+// cannot hold: they cannot be written, or the cause lies outside them (the
+// caller's port would not open). One line a report, plain ASCII, naming
+// the node, the file or device and the reason.
+class SystemLog {
+public:
+    enum class Severity : std::uint8_t { Warning, Error };
+    virtual ~SystemLog() = default;
+    // Never fails the visit and never holds it up for long.
+    virtual void report(Severity severity, std::string_view line) = 0;
+};
+
 }  // namespace sky::terminal
 
 namespace sky::terminal {
 
-// The four seams of one run, as the program's main hands them over.
+// The five seams of one run, as the program's main hands them over.
 struct Devices {
     LineOpener& lines;
     ConsoleDevice& console;
     Clock& clock;
     Random& random;
+    SystemLog& systemLog;
 };
 
 }  // namespace sky::terminal

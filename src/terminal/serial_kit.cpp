@@ -1,5 +1,7 @@
 #include "terminal/serial_kit.hpp"
 
+#include <utility>
+
 #include "base/endings.hpp"
 #include "terminal/cp437.hpp"
 
@@ -14,29 +16,42 @@ constexpr std::size_t burstLimit = 1024;
 
 }  // namespace
 
-void SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
+std::optional<LineFailure> SerialKit::openComm(LineOpener& opener, const LineSettings& asked) {
     closeComm();
     LineSettings settings = asked;
     const std::int16_t port = settings.port;
     if (settings.irq == 0 && port >= 1 && port <= 4) {
         settings.irq = (port % 2 == 1) ? 4 : 3;
     }
-    // Null when the port cannot be opened; nothing is reported, as the door
-    // never tests the result.
-    line_ = opener.open(settings);
+    OpenedLine opened = opener.open(settings);
+    line_ = std::move(opened.line);
     // A local logon has no line, whatever the platform handed back.
+    const bool failed = !line_ && port != 0;
     if (port == 0) {
         line_.reset();
     }
+    portShut_ = failed;
+    opened_ = true;
     filter_ = TelnetFilter{line_ && line_->mayCarryTelnet()};
     utf8Keys_.reset();
     burst_.clear();
     justRead_ = false;
     watchMode_ = CarrierWatch::RaiseEvent;
+    if (failed) {
+        return std::move(opened.failure);
+    }
+    return std::nullopt;
 }
 
 bool SerialKit::carrierLostNow() {
-    return line_ && watchMode_ == CarrierWatch::RaiseEvent && !line_->carrier();
+    return watchMode_ == CarrierWatch::RaiseEvent && (line_ ? !line_->carrier() : portShut_);
+}
+
+std::optional<bool> SerialKit::callerGone() {
+    if (!opened_) {
+        return std::nullopt;
+    }
+    return line_ ? !line_->carrier() : portShut_;
 }
 
 void SerialKit::checkCarrier() {
@@ -47,6 +62,7 @@ void SerialKit::checkCarrier() {
 
 void SerialKit::sendText(std::string_view text) {
     if (!line_) {
+        checkCarrier();
         return;
     }
     if (carrierLostNow()) {
@@ -104,6 +120,7 @@ bool SerialKit::look() {
 
 std::int16_t SerialKit::dataWaiting() {
     if (!line_) {
+        checkCarrier();
         return 0;
     }
     if (carrierLostNow()) {
@@ -156,8 +173,8 @@ void SerialKit::flushInput() {
 void SerialKit::flush() {
     if (line_) {
         line_->flush();
-        checkCarrier();  // found by now, the loss must not wait out the wait
     }
+    checkCarrier();  // found by now, the loss must not wait out the wait
 }
 
 void SerialKit::closeComm() {
@@ -166,6 +183,7 @@ void SerialKit::closeComm() {
         line_->close();
         line_.reset();
     }
+    portShut_ = false;
 }
 
 }  // namespace sky::terminal

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,11 @@ enum class CarrierWatch : std::uint8_t { Off = 0, RaiseEvent = 2 };
 class SerialKit {
 public:
     // Port 0 opens nothing: sends are dropped and nothing is ever waiting.
-    // A port that cannot be opened is the same: the visit goes on without
-    // it and ends through its limits, not as a loss of carrier.
-    // An irq of 0 asks for the port's usual line.
-    void openComm(LineOpener& opener, const LineSettings& settings);
+    // A port that cannot be opened has no carrier: once watched, its loss
+    // is raised at the first check, before the caller's day is spent on a
+    // visit he cannot see; what kept it shut is returned, for the sysop. An
+    // irq of 0 asks for the port's usual line.
+    std::optional<LineFailure> openComm(LineOpener& opener, const LineSettings& settings);
     void setCarrierWatch(CarrierWatch mode) { watchMode_ = mode; }
     // Whether the carrier-lost event may be raised at all.
     void enableCarrierEvent(bool enabled) { eventEnabled_ = enabled; }
@@ -64,6 +66,9 @@ public:
 
     // Raises the carrier-lost event when the watch is on and the caller gone.
     void checkCarrier();
+    // Whether the caller is gone, whatever the watch says; nothing before
+    // the line was opened.
+    std::optional<bool> callerGone();
 
 private:
     bool carrierLostNow();
@@ -74,6 +79,9 @@ private:
     void toKeys();
 
     std::unique_ptr<Line> line_;
+    // A remote port was asked for and would not open.
+    bool portShut_ = false;
+    bool opened_ = false;
     TelnetFilter filter_;
     // The burst being handed out, filtered; bounded like a UART's buffer.
     Keys burst_;

@@ -10,15 +10,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/endings.hpp"
+#include "base/lock_wait.hpp"
+#include "base/visit_locks.hpp"
 #include "doubles/child_process.hpp"
 #include "doubles/visit.hpp"
 
@@ -521,6 +530,132 @@ TEST(SpecialFilesDeathTest, DirectoriesAndFifosAreRefusedWithoutHanging) {
     removeFile("ADIR");
     EXPECT_TRUE(std::filesystem::is_fifo("AFIFO"));
     EXPECT_TRUE(std::filesystem::is_directory("ADIR"));
+}
+
+// A waiter that notes every refused try, as a node's would serve its events.
+class NotingWaiter final : public LockWaiter {
+public:
+    void pause(std::string_view file, std::uint64_t refused) override {
+        lastFile = std::string(file);
+        pauses.store(refused);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool someoneWaits() const { return pauses.load() > 0; }
+
+    std::atomic<std::uint64_t> pauses{0};
+    std::string lastFile;
+};
+
+// The sysop's tool renames a new player file over the old one while it holds
+// the old one's lock; a node that was waiting for that lock must end up
+// holding the file the name now stands for, not the old one.
+TEST(LockedFile, ANodeWaitingWhileTheFileIsRenamedOverLocksTheNewFile) {
+    NodeDirectory dir;
+    dir.write("SKYHOL.DAT", "old");
+    NotingWaiter waiter;
+    const LockWaiterScope waiting(waiter);
+    auto holder = std::make_unique<LockedFile>("SKYHOL.DAT");
+    std::string seen;
+    std::thread node([&seen] {
+        LockedFile file("SKYHOL.DAT");
+        file.writeAt(0, "N");
+        std::array<char, 16> bytes{};
+        seen.assign(bytes.data(), file.readAt(0, bytes.data(), bytes.size()));
+    });
+    for (int i = 0; i < 2000 && !waiter.someoneWaits(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(waiter.someoneWaits());
+    replaceFile("SKYHOL.DAT", "the new file");
+    holder.reset();
+    node.join();
+    EXPECT_EQ(seen, "Nhe new file");
+    EXPECT_EQ(dir.read("SKYHOL.DAT"), "Nhe new file");
+}
+
+// A wait for a lock another holds is a loop of tries, each refusal handed to
+// the waiter, which may end the wait by throwing; nothing is left locked or
+// open behind it, and the try after the lock came free takes it.
+TEST(LockedFile, AWaitGoesThroughTheWaiterWhichMayEndIt) {
+    NodeDirectory dir;
+    dir.write("NODE1.LOG", "");
+    auto holder = std::make_unique<LockedFile>("NODE1.LOG");
+    struct Ended {};
+    class EndingWaiter final : public LockWaiter {
+    public:
+        void pause(std::string_view file, std::uint64_t refused) override {
+            EXPECT_EQ(file, "NODE1.LOG");
+            EXPECT_EQ(refused, ++count);
+            if (refused == 3) {
+                throw Ended{};
+            }
+        }
+        std::uint64_t count = 0;
+    } ending;
+    {
+        const LockWaiterScope waiting(ending);
+        EXPECT_THROW(appendBlock("NODE1.LOG", "line\r\n"), Ended);
+    }
+    EXPECT_EQ(ending.count, 3U);
+    NotingWaiter noting;
+    const LockWaiterScope waiting(noting);
+    std::thread freeing([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        holder.reset();
+    });
+    appendBlock("NODE1.LOG", "line\r\n");
+    freeing.join();
+    EXPECT_GT(noting.pauses.load(), 0U);
+    EXPECT_EQ(dir.read("NODE1.LOG"), "line\r\n");
+}
+
+TEST(FileRewrite, PiecesReplaceTheFileAtCommitAndARewriteDroppedLeavesNothing) {
+    NodeDirectory dir;
+    dir.write("SKYHOL.DAT", "old records");
+    keepBackup("SKYHOL.DAT", "SKYHOL.DAT.bak");
+    {
+        FileRewrite dropped("SKYHOL.DAT");
+        dropped.write("half");
+    }
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT", "SKYHOL.DAT.bak"}));
+    {
+        FileRewrite rewrite("SKYHOL.DAT");
+        rewrite.write("new ");
+        EXPECT_EQ(dir.read("SKYHOL.DAT"), "old records");
+        rewrite.write("records");
+        rewrite.commit();
+    }
+    EXPECT_EQ(dir.read("SKYHOL.DAT"), "new records");
+    // The backup is the old file itself, which the rename left alone.
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "old records");
+    keepBackup("SKYHOL.DAT", "SKYHOL.DAT.bak");
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "new records");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT", "SKYHOL.DAT.bak"}));
+}
+
+TEST(VisitLocks, TheToolIsKeptOutWhileANodePlaysAndNamesTheNodes) {
+    NodeDirectory dir;
+    std::optional<VisitLockFile> nodeThree(std::in_place, "SKYHOL.LCK", VisitLockFile::Use::Node);
+    std::optional<VisitLockFile> nodeOne(std::in_place, "SKYHOL.LCK", VisitLockFile::Use::Node);
+    ASSERT_TRUE(nodeThree->tryHoldNode(3));
+    ASSERT_TRUE(nodeOne->tryHoldNode(1));
+    {
+        VisitLockFile tool("SKYHOL.LCK", VisitLockFile::Use::Tool);
+        EXPECT_FALSE(tool.tryHoldAll());
+        const auto holders = tool.holders();
+        EXPECT_EQ(holders.nodes, (std::vector<std::int16_t>{1, 3}));
+        EXPECT_FALSE(holders.tool);
+    }
+    nodeThree.reset();
+    nodeOne.reset();
+    // Both nodes gone: the tool gets in, and a node starting now waits.
+    VisitLockFile tool("SKYHOL.LCK", VisitLockFile::Use::Tool);
+    ASSERT_TRUE(tool.tryHoldAll());
+    VisitLockFile nodeTwo("SKYHOL.LCK", VisitLockFile::Use::Node);
+    EXPECT_FALSE(nodeTwo.tryHoldNode(2));
+    EXPECT_TRUE(nodeTwo.holders().tool);
+    EXPECT_TRUE(nodeTwo.holders().nodes.empty());
+    EXPECT_EQ(dir.read("SKYHOL.LCK"), "");
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ public:
     explicit Node(terminal::WallTime start, const Release& profile = releases::release057())
         : release(profile), visit(start) {}
 
-    terminal::Devices devices() { return {visit.opener, console, visit.clock, visit.random}; }
+    terminal::Devices devices() {
+        return {visit.opener, console, visit.clock, visit.random, visit.systemLog};
+    }
 
     Session& session() {
         if (!session_) {

@@ -143,9 +143,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<terminal::Line> ScriptedOpener::open(const terminal::LineSettings& settings) {
+terminal::OpenedLine ScriptedOpener::open(const terminal::LineSettings& settings) {
     requests_.push_back(settings);
-    return std::make_unique<BorrowedLine>(line_);
+    return {std::make_unique<BorrowedLine>(line_), {}};
 }
 
 }  // namespace sky::testing

@@ -95,7 +95,7 @@ private:
 class ScriptedOpener : public terminal::LineOpener {
 public:
     explicit ScriptedOpener(ScriptedLine& line) : line_(line) {}
-    std::unique_ptr<terminal::Line> open(const terminal::LineSettings& settings) override;
+    terminal::OpenedLine open(const terminal::LineSettings& settings) override;
     const std::vector<terminal::LineSettings>& requests() const { return requests_; }
 
 private:

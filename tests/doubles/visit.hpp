@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "doubles/recording_system_log.hpp"
 #include "doubles/scripted_console.hpp"
 #include "doubles/scripted_line.hpp"
 #include "doubles/virtual_clock.hpp"
@@ -57,13 +58,14 @@ public:
 
     // Runs the door to its end and returns its exit status.
     int run(const std::string& commandTail = "1", const Release& release = releases::release057());
-    terminal::Devices devices() { return {opener, console, clock, random}; }
+    terminal::Devices devices() { return {opener, console, clock, random, systemLog}; }
 
     VirtualClock clock;
     ScriptedLine line{clock};
     ScriptedOpener opener{line};
     ScriptedConsole console{clock};
     ScriptedRandom random;
+    RecordingSystemLog systemLog;
 };
 
 // Makes `s` what a running visit's session is once start-up is done: control

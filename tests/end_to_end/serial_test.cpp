@@ -3,8 +3,17 @@
 // the modem at the other end, hanging up in the middle of the visit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "doubles/child_process.hpp"
+#include "doubles/node.hpp"
 #include "doubles/visit.hpp"
 #include "end_to_end/door_process.hpp"
 #include "end_to_end/front_end.hpp"
@@ -72,6 +81,141 @@ TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
     EXPECT_EQ(log.find("exited"), std::string::npos) << log;
     EXPECT_EQ(readFile(dir.path() + "/INFO.1"), before);
     EXPECT_FALSE(dir.exists("MAIL1.DAT"));
+}
+
+// Run inside the private mount namespace: $0 mount, $1 what stands at
+// /dev/ttyS0 (nothing when empty), $2 the socket the system log is to reach,
+// $3 a scratch directory, then the door's command. /dev is the namespace's
+// own, so the port and /dev/log are the test's alone.
+constexpr const char* comOneShut = R"(set -e
+mnt=$0 device=$1 log=$2 host=$3/host-dev
+shift 3
+mkdir "$host"
+"$mnt" --rbind /dev "$host"
+"$mnt" -t tmpfs -o mode=755 none /dev
+for node in null zero full random urandom tty ptmx; do
+    [ -e "$host/$node" ] || continue
+    touch "/dev/$node"
+    "$mnt" --bind "$host/$node" "/dev/$node"
+done
+mkdir /dev/pts
+"$mnt" --rbind "$host/pts" /dev/pts
+touch /dev/log
+"$mnt" --bind "$log" /dev/log
+if [ -n "$device" ]; then
+    touch /dev/ttyS0
+    "$mnt" --bind "$device" /dev/ttyS0
+fi
+exec "$@")";
+
+// A datagram socket where syslog(3) writes: the lines the door told.
+class SystemLogSocket {
+public:
+    explicit SystemLogSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        bound_ = fd_ >= 0 && path.size() < sizeof address.sun_path &&
+                 ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::chmod(path.c_str(), 0666) == 0;
+    }
+    ~SystemLogSocket() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SystemLogSocket(const SystemLogSocket&) = delete;
+    SystemLogSocket& operator=(const SystemLogSocket&) = delete;
+    bool bound() const { return bound_; }
+    // Everything that came in, one line a datagram.
+    std::string received() const {
+        std::string lines;
+        pollfd ready{fd_, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0) {
+            std::array<char, 8192> datagram{};
+            const ssize_t n = ::recv(fd_, datagram.data(), datagram.size(), 0);
+            if (n <= 0) {
+                break;
+            }
+            lines.append(datagram.data(), static_cast<std::size_t>(n)).push_back('\n');
+        }
+        return lines;
+    }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
+// A COM1 that is missing or forbidden is a caller without carrier: the
+// visit ends as a loss of carrier before the first screen, nothing saved,
+// and the system log says which port and why.
+TEST(SerialCaller, APortThatCannotBeOpenedIsALossOfCarrierToldToTheSystemLog) {
+    const Tools tools = findTools({"unshare", "mount", "sh", "setpriv"});
+    SKY_NEEDS(tools.missing);
+    SKY_NEEDS_PRIVATE_MOUNTS();
+    const struct {
+        const char* name;
+        bool forbidden;
+        const char* told;
+    } cases[] = {
+        {"missing", false,
+         "node 1: cannot open the caller's line COM1, /dev/ttyS0: No such file or directory"},
+        {"no rights", true, "node 1: cannot open the caller's line COM1, /dev/ttyS0: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.forbidden && ::geteuid() != 0) {
+            // In a user namespace of its own the test is root there, and may
+            // open whatever it made; only a root test can be someone else.
+            GTEST_SKIP() << "a port without rights needs the test to run as root, to open it as another user";
+        }
+        NodeDirectory dir;
+        makeNode(dir.path(), {{8, "1"}, {11, ""}});
+        const std::string players = playerFile({knownCaller("SYSOP DEMO")});
+        dir.write("SKYHOL.DAT", players);
+        const std::string before = dir.read("INFO.1");
+        const SystemLogSocket systemLog(dir.path() + "/log.sock");
+        ASSERT_TRUE(systemLog.bound());
+
+        std::vector<std::string> words = unshareOptions();
+        std::string device;
+        std::optional<Stream> modem;
+        words.insert(words.end(), {tools["sh"], "-c", comOneShut, tools["mount"]});
+        if (c.forbidden) {
+            const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            char slave[128] = {};
+            ASSERT_GE(master, 0);
+            modem.emplace(master);
+            ASSERT_EQ(::grantpt(master), 0);
+            ASSERT_EQ(::unlockpt(master), 0);
+            ASSERT_EQ(::ptsname_r(master, slave, sizeof slave), 0);
+            ASSERT_EQ(::chmod(slave, 0), 0);
+            device = slave;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                handToOrdinaryUser(entry.path().string());
+            }
+            handToOrdinaryUser(dir.path());
+        }
+        words.insert(words.end(), {device, dir.path() + "/log.sock", dir.path()});
+        if (c.forbidden) {
+            const std::string id = std::to_string(unprivilegedId);
+            words.insert(words.end(),
+                         {tools["setpriv"], "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+        }
+        words.insert(words.end(), {SKY_DOOR_PROGRAM, "1"});
+        DoorProcess door(tools["unshare"], words, dir.path());
+
+        EXPECT_EQ(door.wait(), 0);
+        EXPECT_EQ(door.output(), "");
+        const std::string log = dir.read("NODE1.LOG");
+        EXPECT_NE(log.find("LOSS OF CARRIER...NODE:1 -> User : SYSOP DEMO / "), std::string::npos) << log;
+        EXPECT_EQ(log.find("exited"), std::string::npos) << log;
+        EXPECT_EQ(dir.read("INFO.1"), before);
+        EXPECT_EQ(dir.read("SKYHOL.DAT"), players);
+        EXPECT_FALSE(dir.exists("MAIL1.DAT"));
+        EXPECT_NE(systemLog.received().find(c.told), std::string::npos) << systemLog.received();
+    }
 }
 
 }  // namespace

@@ -330,7 +330,8 @@ Whole learnWholeFiles() {
 }
 
 std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& files) {
-    std::set<std::string> expected{"SKYHOL.DEF", "INTRO1.ANS", "SKYHOL.DAT", "SKYHOL.ERR", "SYSOP.LOG"};
+    std::set<std::string> expected{"SKYHOL.DEF", "INTRO1.ANS", "SKYHOL.DAT",
+                                   "SKYHOL.ERR", "SYSOP.LOG",  "SKYHOL.LCK"};
     for (const auto& [node, drop] : files.drops) {
         const std::string name = "INFO." + std::to_string(node);
         expected.insert({name, name + ".tmp", "NODE" + std::to_string(node) + ".LOG"});
@@ -352,6 +353,8 @@ std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& fil
             fault = mailFaults(name, dir.read(name), whole);
         } else if (isLog(name)) {
             fault = logFaults(name, dir.read(name), whole);
+        } else if (name == "SKYHOL.LCK" && !dir.read(name).empty()) {
+            fault = "SKYHOL.LCK holds bytes; only its locks count";
         }
         if (!fault.empty()) {
             return fault;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/node_events.hpp"
+#include "platform/serial_line.hpp"
 
 namespace sky::platform {
 namespace {
@@ -39,13 +42,29 @@ TEST(LineOpener, PortAndFossilFlagPickTheLine) {
 TEST(LineOpener, LocalLogonGetsALineThatIsAlwaysThereAndSilent) {
     LinuxLineOpener opener(std::make_shared<NodeEvents>());
 
-    auto local = opener.open(settings(0, true));
+    auto local = std::move(opener.open(settings(0, true)).line);
     local->send("nobody hears this");
     local->flush();
     EXPECT_TRUE(local->carrier());
     EXPECT_FALSE(local->dataWaiting());
+}
 
-    EXPECT_EQ(opener.open(settings(9, false)), nullptr);
+// What the sysop is told when the caller's port stays shut: the device and
+// the errno, whether it is missing, no terminal or past COM4.
+TEST(LineOpener, APortThatStaysShutNamesTheDeviceAndTheReason) {
+    LinuxLineOpener opener(std::make_shared<NodeEvents>());
+    const terminal::OpenedLine past = opener.open(settings(9, false));
+    EXPECT_EQ(past.line, nullptr);
+    EXPECT_EQ(past.failure.device, "COM9");
+    EXPECT_EQ(past.failure.cause, ENODEV);
+
+    const auto events = std::make_shared<NodeEvents>();
+    const SerialLine missing("/dev/no-such-serial-port", events);
+    EXPECT_FALSE(missing.opened());
+    EXPECT_EQ(missing.openError(), ENOENT);
+    const SerialLine notATerminal("/dev/null", events);
+    EXPECT_FALSE(notATerminal.opened());
+    EXPECT_EQ(notATerminal.openError(), ENOTTY);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::string pattern(std::size_t size) {
 class HandOver : public terminal::LineOpener {
 public:
     explicit HandOver(std::unique_ptr<StdioLine> line) : line_(std::move(line)) {}
-    std::unique_ptr<terminal::Line> open(const terminal::LineSettings&) override { return std::move(line_); }
+    terminal::OpenedLine open(const terminal::LineSettings&) override { return {std::move(line_), {}}; }
 
 private:
     std::unique_ptr<StdioLine> line_;

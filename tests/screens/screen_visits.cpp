@@ -124,7 +124,8 @@ Seen play(const Program& program, const Moment& moment, terminal::LineCharset ch
     }
     // The caller stops answering at the moment; the idle limit ends the visit.
     MomentConsole console(node.console, node.visit.line, moment);
-    frame::runDoor(node.release, "1", {node.visit.opener, console, node.visit.clock, node.visit.random},
+    frame::runDoor(node.release, "1",
+                   {node.visit.opener, console, node.visit.clock, node.visit.random, node.visit.systemLog},
                    charset);
     return console.seen();
 }

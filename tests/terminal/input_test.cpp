@@ -228,7 +228,7 @@ TEST(TimeLimit, AnIdleWaitWakesOnlyWhenSomethingIsDue) {
     for (const auto& c : cases) {
         testing::Visit v;
         WakeLog clock(v.clock);
-        Session s(releases::release057(), {v.opener, v.console, clock, v.random});
+        Session s(releases::release057(), {v.opener, v.console, clock, v.random, v.systemLog});
         testing::asRunningVisit(s, v.opener);
         s.sessionEnd = 10 * 3600 + c.secondsLeft;
         EXPECT_THROW(readInput(s, {.maxKeys = 0, .idleMinutes = c.idleMinutes, .colour = 15}),

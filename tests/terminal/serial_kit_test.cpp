@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "base/endings.hpp"
+#include "doubles/node.hpp"
 #include "doubles/visit.hpp"
 #include "frame/door.hpp"
 #include "terminal/colour_output.hpp"
@@ -13,7 +19,9 @@ namespace {
 
 using testing::Configuration;
 using testing::DropFile;
+using testing::knownCaller;
 using testing::NodeDirectory;
+using testing::playerFile;
 using testing::ScriptedLine;
 using testing::TestSession;
 using testing::Visit;
@@ -200,22 +208,54 @@ TEST(SerialKit, AVisitInUtf8SendsTheAnsiScreenInUtf8AndARipCallersAsItIs) {
 
 class RefusingOpener : public LineOpener {
 public:
-    std::unique_ptr<Line> open(const LineSettings&) override { return nullptr; }
+    RefusingOpener(const char* device, int cause) : failure_{device, cause} {}
+    OpenedLine open(const LineSettings&) override { return {nullptr, failure_}; }
+
+private:
+    LineFailure failure_;
 };
 
-TEST(SerialKit, APortThatCannotBeOpenedLeavesTheVisitToEndThroughItsLimits) {
-    NodeDirectory dir;
-    Visit visit;
-    RefusingOpener opener;
-    dir.write("INFO.1", DropFile{}.text());
-    dir.write("SKYHOL.DEF", Configuration{}.text());
-    dir.write("INTRO1.ANS", "intro");
-    EXPECT_EQ(frame::runDoor(releases::release057(), "1", {opener, visit.console, visit.clock, visit.random}),
-              0);
-    const std::string log = dir.read("NODE1.LOG");
-    EXPECT_NE(log.find("exited"), std::string::npos);
-    EXPECT_EQ(log.find("LOSS OF CARRIER"), std::string::npos);
-    EXPECT_NE(dir.read("INFO.1"), DropFile{}.text());  // LORD gets its drop file back
+// A port the door cannot open is a caller without carrier: the visit ends
+// as a loss of carrier before its first screen, his day unspent, and the
+// system log names the port and the reason, since a forgotten dialout group
+// looks like a hang-up anywhere else.
+TEST(SerialKit, APortThatCannotBeOpenedIsALossOfCarrierBeforeAnythingIsSpent) {
+    struct Case {
+        const char* device;
+        int cause;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"/dev/ttyS0", ENOENT,
+         "node 1: cannot open the caller's line COM1, /dev/ttyS0: No such file or directory"},
+        {"/dev/ttyS0", EACCES, "node 1: cannot open the caller's line COM1, /dev/ttyS0: Permission denied"},
+        {"/dev/ttyS0", ENOTTY,
+         "node 1: cannot open the caller's line COM1, /dev/ttyS0: Inappropriate ioctl for device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        NodeDirectory dir;
+        Visit visit;
+        RefusingOpener opener(c.device, c.cause);
+        const std::string players = playerFile({knownCaller()});
+        dir.write("INFO.1", DropFile{}.text());
+        dir.write("SKYHOL.DEF", Configuration{}.text());
+        dir.write("SKYHOL.DAT", players);
+        dir.write("INTRO1.ANS", "intro");
+        EXPECT_EQ(frame::runDoor(releases::release057(), "1",
+                                 {opener, visit.console, visit.clock, visit.random, visit.systemLog}),
+                  0);
+        const std::string log = dir.read("NODE1.LOG");
+        EXPECT_NE(log.find("LOSS OF CARRIER...NODE:1"), std::string::npos);
+        EXPECT_EQ(log.find("exited"), std::string::npos);
+        EXPECT_EQ(dir.read("INFO.1"), DropFile{}.text());
+        EXPECT_EQ(dir.read("SKYHOL.DAT"), players);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            EXPECT_NE(entry.path().filename().string().substr(0, 4), "MAIL");
+        }
+        EXPECT_LT(visit.clock.elapsed(), 10'000);  // not two minutes of play on no line
+        EXPECT_EQ(visit.systemLog.lines(), std::vector<std::string>{c.told});
+    }
 }
 
 }  // namespace

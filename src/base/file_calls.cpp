@@ -1,0 +1,166 @@
+#include "base/file_calls.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "base/endings.hpp"
+#include "base/files.hpp"
+#include "base/lock_wait.hpp"
+
+namespace sky::file_calls {
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void Descriptor::close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        failWithErrno(errno);
+    }
+}
+
+void checkName(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        throw ProgramError{64, 0};
+    }
+}
+
+void refuseSpecialFile() {
+    throw ProgramError{errorCodeFor(EISDIR), 0};
+}
+
+struct stat regularFile(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failWithErrno(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refuseSpecialFile();
+    }
+    return info;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string linkTarget(std::string name) {
+    constexpr int mostLinks = 40;  // as the kernel allows in one path
+    for (int links = 0; links < mostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return name;
+        }
+        std::array<char, 4096> buffer{};
+        const ssize_t length = ::readlink(name.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            failWithErrno(errno);
+        }
+        if (static_cast<std::size_t>(length) == buffer.size()) {
+            failWithErrno(ENAMETOOLONG);
+        }
+        const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
+        if (target.starts_with('/')) {
+            name = target;
+        } else {
+            std::string directory = directoryOf(name);
+            if (directory != "/") {
+                directory += '/';
+            }
+            name = directory.append(target);
+        }
+    }
+    failWithErrno(ELOOP);
+}
+
+void failOpening(int errnoValue, const std::string& path) {
+    if (errnoValue == ENOENT && !isDirectory(directoryOf(path))) {
+        throw ProgramError{76, 0, ENOENT};  // Path not found
+    }
+    failWithErrno(errnoValue);
+}
+
+int openRetrying(const std::string& path, int flags, mode_t mode) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openOrFail(const std::string& path, int flags, mode_t mode) {
+    const int fd = openRetrying(path, flags, mode);
+    if (fd < 0) {
+        failOpening(errno, path);
+    }
+    return fd;
+}
+
+// Open-file-description locks belong to this descriptor alone, so no other
+// open of the same file in the process can drop them; kernels without them
+// get the classic per-process lock. Both kinds are fcntl locks, which NFS
+// carries between machines.
+void lockWholeFile(int fd, std::string_view name) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    int command = F_OFD_SETLK;
+    for (std::uint64_t refused = 0; ::fcntl(fd, command, &whole) != 0;) {
+        if (errno == EINVAL && command == F_OFD_SETLK) {
+            command = F_SETLK;
+        } else if (errno == EACCES || errno == EAGAIN) {
+            pauseForLock(name, ++refused);
+        } else if (errno != EINTR) {
+            failWithErrno(errno);
+        }
+    }
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failWithErrno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+bool stillNamed(const std::string& name, int fd) {
+    struct stat named {};
+    const struct stat open = regularFile(fd);
+    return ::stat(name.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+}  // namespace sky::file_calls

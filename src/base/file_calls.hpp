@@ -1,0 +1,67 @@
+// The Linux calls the door's file operations are made of: a descriptor that
+// closes itself, opens that retry and fail with the error trap's codes,
+// whole-file locks, and the rules on which files and links the door takes.
+// Only base/ uses them; every layer above goes through files.hpp.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace sky::file_calls {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    int get() const { return fd_; }
+    // Hands the descriptor over to whoever closes it from now on.
+    void release() { fd_ = -1; }
+    // Closing can report a late write error; it counts.
+    void close();
+
+private:
+    int fd_;
+};
+
+// A name with a NUL byte cannot reach the file system as written.
+void checkName(std::string_view path);
+
+// Only ordinary files are the door's: a directory, a FIFO or a device would
+// fail oddly or never end.
+[[noreturn]] void refuseSpecialFile();
+struct stat regularFile(int fd);
+
+bool isDirectory(const std::string& path);
+std::string directoryOf(const std::string& path);
+
+// The file a name stands for: a symbolic link, or a chain of them, followed
+// to its last target, a relative target read from the link's own directory.
+// A target that does not exist is where that file would be. Every rule on
+// which links the door may follow belongs here.
+std::string linkTarget(std::string name);
+
+// ENOENT names two faults: the file is missing, or the directory it should
+// be in is.
+[[noreturn]] void failOpening(int errnoValue, const std::string& path);
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0666);
+int openOrFail(const std::string& path, int flags, mode_t mode = 0666);
+
+// Waits for an exclusive lock of the whole file named `name`, trying
+// without blocking and pausing for the lock waiter between tries.
+void lockWholeFile(int fd, std::string_view name);
+
+void writeAll(int fd, std::string_view bytes);
+
+// True while `name` still names the file open on `fd`: one deleted (or
+// replaced) while we waited for its lock is no longer the shared file.
+bool stillNamed(const std::string& name, int fd);
+
+}  // namespace sky::file_calls

@@ -1,0 +1,75 @@
+#include "session/system_log.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/numbers.hpp"
+#include "session/session.hpp"
+
+namespace sky::session {
+
+namespace {
+
+// A visit that keeps failing cannot fill memory with what it told.
+constexpr std::size_t mostLinesTold = 32;
+
+}  // namespace
+
+Text plainAscii(std::string_view text) {
+    Text plain;
+    plain.reserve(text.size());
+    for (const char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            plain += "M-";
+            byte = static_cast<unsigned char>(byte - 0x80);
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            plain.push_back('^');
+            plain.push_back(static_cast<char>(byte ^ 0x40));
+        } else {
+            plain.push_back(static_cast<char>(byte));
+        }
+    }
+    return plain;
+}
+
+Text failureReason(const ProgramError& error) {
+    if (error.cause != 0) {
+        return std::strerror(error.cause);
+    }
+    switch (error.code) {
+        case 62:
+            return "the file ends too early";
+        case 64:
+            return "no file can have that name";
+        case 75:
+            return "not an ordinary file";
+        default:
+            return "error " + digits(error.code);
+    }
+}
+
+void tellSystemLog(Session& s, Severity severity, std::string_view line) {
+    Text told = "node " + digits(s.nodeNumber) + ": " + Text(line);
+    if (std::find(s.systemLogLines.begin(), s.systemLogLines.end(), told) != s.systemLogLines.end() ||
+        s.systemLogLines.size() >= mostLinesTold) {
+        return;
+    }
+    s.dev.systemLog.report(severity, told);
+    s.systemLogLines.push_back(std::move(told));
+}
+
+void reportFileFailure(Session& s, std::string_view doing, std::string_view path, const ProgramError& error) {
+    tellSystemLog(s, Severity::Error, Text(doing) + " " + plainAscii(path) + ": " + failureReason(error));
+}
+
+void reportLineFailure(Session& s, const terminal::LineFailure& failure) {
+    const Text port = "COM" + digits(s.comPort);
+    const Text where = failure.device == port ? port : port + ", " + plainAscii(failure.device);
+    tellSystemLog(s, Severity::Error,
+                  "cannot open the caller's line " + where + ": " +
+                      failureReason({.code = 57, .cause = failure.cause}));
+}
+
+}  // namespace sky::session

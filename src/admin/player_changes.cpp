@@ -49,7 +49,8 @@ std::unique_ptr<VisitLockFile> holdEveryNode(const Tool& tool) {
     if (onFile("cannot lock", path, [&] { return lock->tryHoldAll(); })) {
         return lock;
     }
-    const VisitLockFile::Holders holders = onFile("cannot read the locks of", path, [&] { return lock->holders(); });
+    const VisitLockFile::Holders holders =
+        onFile("cannot read the locks of", path, [&] { return lock->holders(); });
     if (holders.nodes.empty()) {
         throw Failure{"another skyhol-admin is changing the player file; try again when it is done"};
     }

@@ -126,7 +126,8 @@ std::optional<std::int64_t> dateDay(std::string_view text) {
 std::string dateText(std::int64_t day) {
     const terminal::CivilDate date = terminal::civilDate(day);
     std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%02d-%02d-%04d", date.month % 100, date.day % 100, date.year % 10000);
+    std::snprintf(text.data(), text.size(), "%02d-%02d-%04d", date.month % 100, date.day % 100,
+                  date.year % 10000);
     return {text.data()};
 }
 

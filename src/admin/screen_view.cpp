@@ -22,13 +22,14 @@ constexpr std::array<int, 8> ansiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
 std::string colourSequence(std::uint8_t attr) {
     const int fg = attr & 15;
     const int bg = (attr >> 4) & 7;
-    return "\x1b[0;" + std::to_string((fg < 8 ? 30 : 90) + ansiOrder[static_cast<std::size_t>(fg & 7)]) + ';' +
-           std::to_string(40 + ansiOrder[static_cast<std::size_t>(bg)]) + 'm';
+    return "\x1b[0;" + std::to_string((fg < 8 ? 30 : 90) + ansiOrder[static_cast<std::size_t>(fg & 7)]) +
+           ';' + std::to_string(40 + ansiOrder[static_cast<std::size_t>(bg)]) + 'm';
 }
 
 std::string screenPath(const Tool& tool, std::string_view name) {
-    std::string path = name.find('/') == std::string_view::npos ? tool.files.screenDirectory() + std::string(name)
-                                                                 : std::string(name);
+    std::string path = name.find('/') == std::string_view::npos
+                           ? tool.files.screenDirectory() + std::string(name)
+                           : std::string(name);
     const std::size_t slash = path.rfind('/');
     if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) {
         path += ".ANS";

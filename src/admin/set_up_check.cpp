@@ -65,9 +65,9 @@ std::string shown(const Tool& tool, std::string_view text) {
 }
 
 constexpr std::array<const char*, frame::configurationLines> lineLabels{
-    "LORD's directory", "the door's directory", "the board's name", "the sysop's first name",
-    "the sysop's last name", "node log entry lines", "debug output", "reserved",
-    "the screen directory", "encounters a journey may have"};
+    "LORD's directory",      "the door's directory",         "the board's name", "the sysop's first name",
+    "the sysop's last name", "node log entry lines",         "debug output",     "reserved",
+    "the screen directory",  "encounters a journey may have"};
 
 void checkConfiguration(Checklist& list) {
     const Tool& tool = list.tool();
@@ -90,15 +90,16 @@ void checkConfiguration(Checklist& list) {
     for (const std::size_t line : {std::size_t{1}, std::size_t{8}}) {
         const Text& value = setUp.lines.at(line);
         if (!value.empty() && value.back() != '/') {
-            list.fail("line " + std::to_string(line + 1) + " does not end in /: the door joins names to it as written, "
-                                                            "making " +
+            list.fail("line " + std::to_string(line + 1) +
+                          " does not end in /: the door joins names to it as written, "
+                          "making " +
                           shown(tool, value) + (line == 1 ? "SKYHOL.DAT" : "INTRO1.ANS"),
                       "end line " + std::to_string(line + 1) + " with /");
         }
     }
-    list.detail(std::string("node log entry lines ") + (setUp.logWriting() ? "on" : "off") + ", debug output " +
-                (setUp.debug() ? "on" : "off") + ", " + std::to_string(setUp.encounterLimit()) +
-                " encounters a journey");
+    list.detail(std::string("node log entry lines ") + (setUp.logWriting() ? "on" : "off") +
+                ", debug output " + (setUp.debug() ? "on" : "off") + ", " +
+                std::to_string(setUp.encounterLimit()) + " encounters a journey");
     const double asked = numericValue(trim(setUp.lines.at(9)));
     if (asked != static_cast<double>(setUp.encounterLimit())) {
         list.warn("line 10 asks for \"" + shown(tool, setUp.lines.at(9)) + "\" encounters; the door takes " +
@@ -111,7 +112,8 @@ void checkDirectory(Checklist& list, const std::string& what, const std::string&
     struct stat info {};
     const std::string user = userName();
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        list.fail(what + " " + path + " is not a directory", "make it, or correct the line of SKYHOL.DEF that names it");
+        list.fail(what + " " + path + " is not a directory",
+                  "make it, or correct the line of SKYHOL.DEF that names it");
         return;
     }
     const int rights = write ? (W_OK | X_OK) : (R_OK | X_OK);
@@ -135,9 +137,11 @@ void checkScreens(Checklist& list) {
                           std::string("draw it: meanwhile ") + (extension[1] == 'A' ? "ANSI" : "RIP") +
                               " callers do not get it, and each time SKYHOL.ERR and SYSOP.LOG get a line");
             } else if (!S_ISREG(info.st_mode) || ::access(path.c_str(), R_OK) != 0) {
-                list.fail(path + " cannot be read by " + userName(), "make it an ordinary file the door may read");
+                list.fail(path + " cannot be read by " + userName(),
+                          "make it an ordinary file the door may read");
             } else if (info.st_size == 0) {
-                list.warn(path + " is empty", "an empty screen counts as missing and the door deletes it: draw it");
+                list.warn(path + " is empty",
+                          "an empty screen counts as missing and the door deletes it: draw it");
             } else {
                 list.ok(path);
             }
@@ -172,9 +176,9 @@ void checkSerialDevice(Checklist& list, const std::string& node, const std::stri
                   "check the COM port on line 9 of the drop file, or that the serial card is found (dmesg)");
     } else if (::access(device.c_str(), R_OK | W_OK) != 0) {
         const std::string group = groupName(info.st_gid);
-        list.fail(node + ": " + user + " may not open " + device,
-                  "add " + user + " to the group " + group + " (adduser " + user + " " + group +
-                      ") and start the board again");
+        list.fail(node + ": " + user + " may not open " + device, "add " + user + " to the group " + group +
+                                                                      " (adduser " + user + " " + group +
+                                                                      ") and start the board again");
     } else {
         list.ok(node + ": " + device + " may be opened by " + user + " (not opened here)");
     }
@@ -192,18 +196,22 @@ void checkNodes(Checklist& list) {
         try {
             lines = frame::readDropFileLines(path);
         } catch (const ProgramError& error) {
-            list.fail(path + ": " + reasonOf(error), "LORD writes fourteen lines; a short file stops the door with error 62");
+            list.fail(path + ": " + reasonOf(error),
+                      "LORD writes fourteen lines; a short file stops the door with error 62");
             continue;
         }
         const std::int16_t port = toInt16(numericValue(trim(lines.at(8))));
         const bool fossil = trim(lines.at(11)) == "FOSSIL";
-        const std::string where = port == 0 ? "a local logon" : fossil ? "standard input and output (FOSSIL)"
-                                                                       : "COM" + std::to_string(port);
-        list.ok(path + ": " + shown(tool, trim(lines.at(6))) + " " + shown(tool, trim(lines.at(7))) + " on " + where);
+        const std::string where = port == 0 ? "a local logon"
+                                  : fossil  ? "standard input and output (FOSSIL)"
+                                            : "COM" + std::to_string(port);
+        list.ok(path + ": " + shown(tool, trim(lines.at(6))) + " " + shown(tool, trim(lines.at(7))) + " on " +
+                where);
         if (port != 0 && !fossil) {
             const std::string device = platform::serialDevicePath(port);
             if (device.empty()) {
-                list.fail(path + ": COM" + std::to_string(port) + " has no device", "the door drives COM1 to COM4 only");
+                list.fail(path + ": COM" + std::to_string(port) + " has no device",
+                          "the door drives COM1 to COM4 only");
             } else {
                 checkSerialDevice(list, path, device);
             }
@@ -221,7 +229,8 @@ void checkPlayerFile(Checklist& list) {
         return;
     }
     if (::access(path.c_str(), R_OK | W_OK) != 0) {
-        list.fail(path + ": " + userName() + " may not read and write it", "let the door's user write it (chown, chmod)");
+        list.fail(path + ": " + userName() + " may not read and write it",
+                  "let the door's user write it (chown, chmod)");
         return;
     }
     std::map<std::string, std::vector<std::int16_t>> names;
@@ -292,8 +301,8 @@ int checkSetUp(const Tool& tool) {
     checkPlaying(list);
     tool.out << '\n'
              << (list.failures() == 0 ? std::string("Nothing failed.")
-                                      : std::to_string(list.failures()) + (list.failures() == 1 ? " item" : " items") +
-                                            " failed.")
+                                      : std::to_string(list.failures()) +
+                                            (list.failures() == 1 ? " item" : " items") + " failed.")
              << '\n';
     return list.failures() == 0 ? succeeded : failed;
 }

@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/endings.hpp"
-
 #include "admin/door_files.hpp"
+#include "base/endings.hpp"
 #include "platform/charset.hpp"
 
 namespace sky::admin {

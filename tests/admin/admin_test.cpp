@@ -25,7 +25,7 @@ const std::int64_t today = terminal::dayNumber(2026, 12, 25);
 using Records = std::vector<std::pair<std::string, std::string>>;
 
 const Records original{
-    {"JOHN SMITH", "12-24-2026"}, {"OLD TIMER", "11-20-2025"}, {"Jane Doe", "12-25-2026"},
+    {"JOHN SMITH", "12-24-2026"}, {"OLD TIMER", "11-20-2025"},  {"Jane Doe", "12-25-2026"},
     {"NO DATE", "yesterday"},     {"john smith", "09-16-2026"},
 };
 
@@ -53,8 +53,8 @@ Ran run(const NodeDirectory& dir, std::vector<std::string> words, bool terminal 
     words.insert(words.begin(), {"-d", dir.path()});
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runCommand(words, out, err,
-                                  {.charset = platform::Charset::Utf8, .outputIsTerminal = terminal, .today = today});
+    const int status = runCommand(
+        words, out, err, {.charset = platform::Charset::Utf8, .outputIsTerminal = terminal, .today = today});
     return {status, out.str(), err.str()};
 }
 
@@ -78,16 +78,22 @@ TEST_F(AdminTest, EachCommandPrintsItsAnswerAndLeavesThePlayerFileAsItSays) {
         Records left;         // empty: the file as it was, and no backup
     };
     const std::vector<Case> cases{
-        {{"players"}, 0, "    2  OLD TIMER                       7     Bram                            11-20-2025\n", {}},
+        {{"players"},
+         0,
+         "    2  OLD TIMER                       7     Bram                            11-20-2025\n",
+         {}},
         {{"show", " jOhN smith "}, 0, "record       5\nname         john smith\n", {}},
         {{"show", "NOBODY"}, 1, "skyhol-admin: no player NOBODY in ", {}},
         {{"reset", "Jane DOE"},
          0,
          "reset record 3, Jane Doe\n",
          {original[0], original[1], {"Jane Doe", "12-24-2026"}, original[3], original[4]}},
-        {{"remove", "john smith"}, 0, "removed record 1, JOHN SMITH\nremoved record 5, john smith\n",
+        {{"remove", "john smith"},
+         0,
+         "removed record 1, JOHN SMITH\nremoved record 5, john smith\n",
          {original[1], original[2], original[3]}},
-        {{"purge", "--older-than", "100"}, 0,
+        {{"purge", "--older-than", "100"},
+         0,
          "removed record 2, OLD TIMER\n1 record removed; 1 kept whose last played is not a date\n",
          {original[0], original[2], original[3], original[4]}},
         {{"purge", "--older-than", "500"}, 0, "0 records removed", {}},
@@ -118,17 +124,18 @@ TEST_F(AdminTest, PlayersAsJsonCarryTheNamesInUtf8AndEscaped) {
     dir.write("game/SKYHOL.DAT", fileOf({{"J\x94RG \"Q\"", "12-25-2026"}}));
     const Ran result = run(dir, {"players", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out,
-              "[\n  {\"number\": 1, \"name\": \"J\xC3\xB6RG \\\"Q\\\"\", \"account\": \"7\", \"handle\": \"Bram\", "
-              "\"lastPlayed\": \"12-25-2026\"}\n]\n");
+    EXPECT_EQ(
+        result.out,
+        "[\n  {\"number\": 1, \"name\": \"J\xC3\xB6RG \\\"Q\\\"\", \"account\": \"7\", \"handle\": \"Bram\", "
+        "\"lastPlayed\": \"12-25-2026\"}\n]\n");
     // A name typed in UTF-8 finds the CP437 one.
     EXPECT_EQ(run(dir, {"show", "j\xC3\xB6rg \"q\""}).status, 0);
 }
 
 TEST_F(AdminTest, WithoutAPlayerFileEveryPlayerCommandFailsAndMakesNone) {
     std::filesystem::remove(dir.path() + "/game/SKYHOL.DAT");
-    for (const std::vector<std::string>& words :
-         std::vector<std::vector<std::string>>{{"players"}, {"show", "A B"}, {"reset", "A B"}, {"purge", "--older-than", "1"}}) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"players"}, {"show", "A B"}, {"reset", "A B"}, {"purge", "--older-than", "1"}}) {
         const Ran result = run(dir, words);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
@@ -149,9 +156,9 @@ TEST_F(AdminTest, CheckFailsOnAWrongSetUpAndSaysWhatToDo) {
     for (const char* expected :
          {"FAIL  line 2 does not end in /: the door joins names to it as written, making gameSKYHOL.DAT\n"
           "      -> end line 2 with /\n",
-          "FAIL  " , "INFO.2: the file ends too early\n",
-          "warn  \"JOHN SMITH\" is in records 1, 5\n      -> the door always takes record 1",
-          "ok    ", "gameSKYHOL.DAT: 5 whole records\n", "warn  ", "INTRO1.ANS is missing\n"}) {
+          "FAIL  ", "INFO.2: the file ends too early\n",
+          "warn  \"JOHN SMITH\" is in records 1, 5\n      -> the door always takes record 1", "ok    ",
+          "gameSKYHOL.DAT: 5 whole records\n", "warn  ", "INTRO1.ANS is missing\n"}) {
         EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
     }
 

@@ -87,8 +87,9 @@ TEST(ProgramInformation, EveryManualPageRendersCleanAndTheToolsTellsEveryCommand
     }
     std::ifstream file(std::string(SKY_MANUAL_DIR) + "/skyhol-admin.8");
     const std::string admin((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const char* command : {"players", "\\-\\-json", "show", "reset", "remove", "purge", "\\-\\-older\\-than",
-                                "check", "screen", "\\-\\-help", "\\-\\-version", "SKYHOL.DAT.bak", "SKYHOL.LCK"}) {
+    for (const char* command :
+         {"players", "\\-\\-json", "show", "reset", "remove", "purge", "\\-\\-older\\-than", "check",
+          "screen", "\\-\\-help", "\\-\\-version", "SKYHOL.DAT.bak", "SKYHOL.LCK"}) {
         EXPECT_NE(admin.find(command), std::string::npos) << command;
     }
 }

@@ -205,8 +205,13 @@ void checkNodes(Checklist& list) {
         const std::string where = port == 0 ? "a local logon"
                                   : fossil  ? "standard input and output (FOSSIL)"
                                             : "COM" + std::to_string(port);
-        list.ok(path + ": " + shown(tool, trim(lines.at(6))) + " " + shown(tool, trim(lines.at(7))) + " on " +
-                where);
+        std::string caller = path + ": ";
+        caller += shown(tool, trim(lines.at(6)));
+        caller += ' ';
+        caller += shown(tool, trim(lines.at(7)));
+        caller += " on ";
+        caller += where;
+        list.ok(caller);
         if (port != 0 && !fossil) {
             const std::string device = platform::serialDevicePath(port);
             if (device.empty()) {

@@ -19,15 +19,19 @@ namespace {
 using testing::Configuration;
 using testing::NodeDirectory;
 
-const std::int64_t today = terminal::dayNumber(2026, 12, 25);
+std::int64_t today() {
+    return terminal::dayNumber(2026, 12, 25);
+}
 
 // A name and its last visit: the records of the file, in order.
 using Records = std::vector<std::pair<std::string, std::string>>;
 
-const Records original{
-    {"JOHN SMITH", "12-24-2026"}, {"OLD TIMER", "11-20-2025"},  {"Jane Doe", "12-25-2026"},
-    {"NO DATE", "yesterday"},     {"john smith", "09-16-2026"},
-};
+Records originalRecords() {
+    return {
+        {"JOHN SMITH", "12-24-2026"}, {"OLD TIMER", "11-20-2025"},  {"Jane Doe", "12-25-2026"},
+        {"NO DATE", "yesterday"},     {"john smith", "09-16-2026"},
+    };
+}
 
 std::string fileOf(const Records& records) {
     std::string bytes;
@@ -53,8 +57,9 @@ Ran run(const NodeDirectory& dir, std::vector<std::string> words, bool terminal 
     words.insert(words.begin(), {"-d", dir.path()});
     std::ostringstream out;
     std::ostringstream err;
-    const int status = runCommand(
-        words, out, err, {.charset = platform::Charset::Utf8, .outputIsTerminal = terminal, .today = today});
+    const int status =
+        runCommand(words, out, err,
+                   {.charset = platform::Charset::Utf8, .outputIsTerminal = terminal, .today = today()});
     return {status, out.str(), err.str()};
 }
 
@@ -65,12 +70,13 @@ protected:
         configuration.lines[1] = "game/";
         dir.write("SKYHOL.DEF", configuration.text());
         std::filesystem::create_directory(dir.path() + "/game");
-        dir.write("game/SKYHOL.DAT", fileOf(original));
+        dir.write("game/SKYHOL.DAT", fileOf(originalRecords()));
     }
     NodeDirectory dir;
 };
 
 TEST_F(AdminTest, EachCommandPrintsItsAnswerAndLeavesThePlayerFileAsItSays) {
+    const Records original = originalRecords();
     struct Case {
         std::vector<std::string> words;
         int status;
@@ -149,16 +155,17 @@ TEST_F(AdminTest, CheckFailsOnAWrongSetUpAndSaysWhatToDo) {
     Configuration configuration;
     configuration.lines[1] = "game";  // no trailing slash
     dir.write("SKYHOL.DEF", configuration.text());
-    dir.write("gameSKYHOL.DAT", fileOf(original));
+    dir.write("gameSKYHOL.DAT", fileOf(originalRecords()));
     dir.write("INFO.2", "7\r\n3\r\n");  // short
     const Ran result = run(dir, {"check"});
     EXPECT_EQ(result.status, 1);
-    for (const char* expected :
-         {"FAIL  line 2 does not end in /: the door joins names to it as written, making gameSKYHOL.DAT\n"
-          "      -> end line 2 with /\n",
-          "FAIL  ", "INFO.2: the file ends too early\n",
-          "warn  \"JOHN SMITH\" is in records 1, 5\n      -> the door always takes record 1", "ok    ",
-          "gameSKYHOL.DAT: 5 whole records\n", "warn  ", "INTRO1.ANS is missing\n"}) {
+    const std::string slash =
+        "FAIL  line 2 does not end in /: the door joins names to it as written, making gameSKYHOL.DAT\n"
+        "      -> end line 2 with /\n";
+    for (const std::string& expected : std::vector<std::string>{
+             slash, "INFO.2: the file ends too early\n",
+             "warn  \"JOHN SMITH\" is in records 1, 5\n      -> the door always takes record 1",
+             "gameSKYHOL.DAT: 5 whole records\n", "INTRO1.ANS is missing\n"}) {
         EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
     }
 

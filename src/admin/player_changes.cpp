@@ -40,8 +40,8 @@ std::string listed(const std::vector<std::int16_t>& nodes) {
     return text;
 }
 
-// Held while records move: no node may be playing, and none starts until it
-// is let go.
+// Held while records move: no node may be playing, and a node that starts
+// meanwhile waits for it.
 std::unique_ptr<VisitLockFile> holdEveryNode(const Tool& tool) {
     const std::string path = tool.files.lockFile();
     auto lock = onFile("cannot open", path,

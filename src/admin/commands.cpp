@@ -54,7 +54,15 @@ int dispatch(const Tool& tool, const std::vector<std::string>& words) {
     if (count == 2 && command == "screen") {
         return showScreen(tool, words[1]);
     }
-    return misuse(tool, "unknown command line: " + command);
+    for (const std::string_view named : {"show", "reset", "remove", "screen"}) {
+        if (command == named) {
+            return misuse(tool, command + " takes one NAME");
+        }
+    }
+    if (command == "players" || command == "check" || command == "purge") {
+        return misuse(tool, "wrong words after " + command);
+    }
+    return misuse(tool, "unknown command: " + command);
 }
 
 }  // namespace

@@ -105,8 +105,9 @@ TEST_F(AdminTest, EachCommandPrintsItsAnswerAndLeavesThePlayerFileAsItSays) {
         {{"purge", "--older-than", "500"}, 0, "0 records removed", {}},
         {{"purge", "--older-than", "-1"}, 2, "--older-than takes a number of days", {}},
         {{"remove", "NOBODY"}, 1, "no player NOBODY", {}},
-        {{"frobnicate"}, 2, "unknown command line: frobnicate", {}},
+        {{"frobnicate"}, 2, "unknown command: frobnicate", {}},
         {{}, 2, "no command", {}},
+        {{"show"}, 2, "show takes one NAME", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.empty() ? "(nothing)" : c.words.front() + " " + std::to_string(c.words.size()));

@@ -62,7 +62,7 @@ TEST(ProgramInformation, TheSysopsToolAnswersLikeTheDoorsAndFailsOnAnythingElse)
     EXPECT_EQ(help.output().rfind("Usage: skyhol-admin [-d DIR] COMMAND\n", 0), 0U) << help.output();
     DoorProcess wrong(SKY_ADMIN_PROGRAM, {"--versoin"}, dir.path());
     EXPECT_EQ(wrong.wait(), 2);
-    EXPECT_EQ(wrong.output().rfind("skyhol-admin: unknown command line: --versoin", 0), 0U) << wrong.output();
+    EXPECT_EQ(wrong.output().rfind("skyhol-admin: unknown command: --versoin", 0), 0U) << wrong.output();
     EXPECT_TRUE(isEmpty(dir));
 }
 

@@ -65,7 +65,7 @@ int listPlayers(const Tool& tool, bool json) {
     });
     tool.out << count << (count == 1 ? " record" : " records");
     if (stray > 0) {
-        tool.out << ", and " << stray << " bytes of a record cut short (skyhol-admin check)";
+        tool.out << ", and " << stray << " bytes after the last record the door reads (skyhol-admin check)";
     }
     tool.out << '\n';
     return succeeded;

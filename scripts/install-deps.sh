@@ -36,6 +36,7 @@ if [ "$group" = tests ]; then
     packages+=(libfaketime)                    # the idle and time limits on a sped-up clock
     packages+=(pkg-config libvterm-dev)        # the caller's terminal in the screen tests
     packages+=(zlib1g-dev)                     # the PNG pictures and their test
+    packages+=(groff-base)                     # the manual pages rendered for warnings
     packages+=(libclang-rt-dev)                # libFuzzer and the sanitizers' runtime for clang
 fi
 packages+=("$@")

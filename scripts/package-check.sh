@@ -29,8 +29,9 @@ trap finish EXIT
 # Where the manual pages, the guide and the README say things are.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for path in /usr/games/skyhol57 /usr/games/skyhol54 /usr/games/skyhol53 /usr/games/skyhol-node \
+    /usr/games/skyhol-admin \
     /usr/share/man/man6/skyhol57.6.gz /usr/share/man/man6/skyhol54.6.gz /usr/share/man/man6/skyhol53.6.gz \
-    /usr/share/man/man6/skyhol-node.6.gz \
+    /usr/share/man/man6/skyhol-node.6.gz /usr/share/man/man8/skyhol-admin.8.gz \
     /usr/share/doc/skyhollow/sysop-guide.md.gz /usr/share/doc/skyhollow/copyright \
     /usr/share/doc/skyhollow/examples/logrotate /usr/share/doc/skyhollow/examples/skyhol-node.socket \
     /usr/share/doc/skyhollow/examples/skyhol-node@.service /usr/share/doc/skyhollow/examples/inetd.conf \
@@ -65,6 +66,7 @@ dpkg -i "$deb" >/dev/null
 program=/usr/games/skyhol57
 demo=/usr/share/games/skyhollow/demo/node
 "$program" --version | head -n 1
+/usr/games/skyhol-admin --version | head -n 1
 node=$scratch/node
 mkdir "$node"
 cp -R "$demo/." "$node/"
@@ -111,4 +113,6 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 grep -qa "exited SKYHOLLOW IGM" "$node/NODE1.LOG"
+# The sysop's tool finds the visit's record.
+/usr/games/skyhol-admin -d "$node" show "sysop demo" >/dev/null
 echo "package check: one visit played with the installed $program"

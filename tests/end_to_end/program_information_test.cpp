@@ -1,13 +1,21 @@
 // --help and --version alone are answered like any Linux program's, in a
 // directory left exactly as it was; every other command line is the door's.
+// The sysop's tool answers them beside the doors, and every manual page
+// renders without a warning.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "doubles/visit.hpp"
 #include "end_to_end/door_process.hpp"
+#include "end_to_end/front_end.hpp"
 
 namespace sky::testing {
 namespace {
@@ -41,6 +49,48 @@ TEST(ProgramInformation, EachProgramNamesItsOwnReleaseAndTouchesNoFile) {
         EXPECT_EQ(help.output().rfind("Usage: " + program.name + " NODE\n", 0), 0U) << help.output();
         EXPECT_NE(help.output().find("--version"), std::string::npos);
         EXPECT_TRUE(isEmpty(dir));
+    }
+}
+
+TEST(ProgramInformation, TheSysopsToolAnswersLikeTheDoorsAndFailsOnAnythingElse) {
+    NodeDirectory dir;
+    DoorProcess version(SKY_ADMIN_PROGRAM, {"--version"}, dir.path());
+    ASSERT_EQ(version.wait(), 0);
+    EXPECT_EQ(version.output().rfind("skyhol-admin (SKY HOLLOW for Linux) ", 0), 0U) << version.output();
+    DoorProcess help(SKY_ADMIN_PROGRAM, {"--help"}, dir.path());
+    ASSERT_EQ(help.wait(), 0);
+    EXPECT_EQ(help.output().rfind("Usage: skyhol-admin [-d DIR] COMMAND\n", 0), 0U) << help.output();
+    DoorProcess wrong(SKY_ADMIN_PROGRAM, {"--versoin"}, dir.path());
+    EXPECT_EQ(wrong.wait(), 2);
+    EXPECT_EQ(wrong.output().rfind("skyhol-admin: unknown command: --versoin", 0), 0U) << wrong.output();
+    EXPECT_TRUE(isEmpty(dir));
+}
+
+// What groff says of a page: its warnings, with the rendered text dropped.
+std::string manualWarnings(const std::string& groff, const std::string& page) {
+    const std::string command = "'" + groff + "' -man -ww -z -Tutf8 '" + page + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string said;
+    std::array<char, 512> buffer{};
+    while (pipe && std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get()) != nullptr) {
+        said += buffer.data();
+    }
+    return pipe ? said : "groff did not start";
+}
+
+TEST(ProgramInformation, EveryManualPageRendersCleanAndTheToolsTellsEveryCommand) {
+    const Tools tools = findTools({"groff"});
+    SKY_NEEDS(tools.missing);
+    for (const char* page : {"skyhol57.6", "skyhol54.6", "skyhol53.6", "skyhol-node.6", "skyhol-admin.8"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(manualWarnings(tools["groff"], std::string(SKY_MANUAL_DIR) + "/" + page), "");
+    }
+    std::ifstream file(std::string(SKY_MANUAL_DIR) + "/skyhol-admin.8");
+    const std::string admin((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* command :
+         {"players", "\\-\\-json", "show", "reset", "remove", "purge", "\\-\\-older\\-than", "check",
+          "screen", "\\-\\-help", "\\-\\-version", "SKYHOL.DAT.bak", "SKYHOL.LCK"}) {
+        EXPECT_NE(admin.find(command), std::string::npos) << command;
     }
 }
 

@@ -1,0 +1,134 @@
+#include "admin/player_records.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "admin/tool.hpp"
+#include "base/files.hpp"
+#include "base/texts.hpp"
+#include "terminal/calendar.hpp"
+#include "terminal/cp437.hpp"
+
+namespace sky::admin {
+
+namespace {
+
+constexpr std::int64_t blockRecords = 256;
+
+// One code point of UTF-8 from the front of `text`, or nothing when the
+// bytes there are not UTF-8.
+std::optional<char32_t> takeCodePoint(std::string_view& text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    std::size_t length = 1;
+    char32_t code = lead;
+    if (lead >= 0xF0 && lead < 0xF8) {
+        length = 4;
+        code = lead & 0x07U;
+    } else if (lead >= 0xE0) {
+        length = 3;
+        code = lead & 0x0FU;
+    } else if (lead >= 0xC0) {
+        length = 2;
+        code = lead & 0x1FU;
+    } else if (lead >= 0x80) {
+        return std::nullopt;
+    }
+    if (text.size() < length) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0U) != 0x80U) {
+            return std::nullopt;
+        }
+        code = (code << 6U) | (next & 0x3FU);
+    }
+    text.remove_prefix(length);
+    return code;
+}
+
+bool isDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+int number(std::string_view digits) {
+    int value = 0;
+    for (const char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::int64_t forEachRecord(std::string_view path,
+                           const std::function<void(std::int16_t, const players::PlayerRecord&)>& each) {
+    RawReader reader(path);
+    const std::int64_t size = static_cast<std::int64_t>(players::recordSize);
+    const std::int64_t whole = std::min<std::int64_t>(reader.length() / size, 32767);
+    std::array<char, static_cast<std::size_t>(blockRecords) * players::recordSize> block{};
+    for (std::int64_t first = 0; first < whole; first += blockRecords) {
+        const std::int64_t count = std::min(blockRecords, whole - first);
+        const std::string_view bytes = reader.read(block.data(), static_cast<std::size_t>(count * size));
+        for (std::int64_t i = 0; i < count; ++i) {
+            each(static_cast<std::int16_t>(first + i + 1),
+                 players::decode(bytes.substr(static_cast<std::size_t>(i * size), players::recordSize)));
+        }
+    }
+    return reader.length() - whole * size;
+}
+
+void requirePlayerFile(const std::string& path) {
+    struct stat existing {};
+    if (::stat(resolveName(path).c_str(), &existing) != 0) {
+        throw Failure{"no player file " + path + ": the first caller's visit makes it"};
+    }
+}
+
+std::string nameInFile(std::string_view typed, bool utf8) {
+    if (!utf8) {
+        return std::string(typed);
+    }
+    std::string name;
+    std::string_view rest = typed;
+    while (!rest.empty()) {
+        const std::string_view before = rest;
+        const std::optional<char32_t> code = takeCodePoint(rest);
+        const std::optional<std::uint8_t> byte = code ? terminal::unicodeToCp437(*code) : std::nullopt;
+        if (!byte) {
+            // Not a PC glyph: no stored name can hold it, so keep the byte.
+            name.push_back(before.front());
+            rest = before.substr(1);
+            continue;
+        }
+        name.push_back(static_cast<char>(*byte));
+    }
+    return name;
+}
+
+std::optional<std::int64_t> dateDay(std::string_view text) {
+    if (text.size() != 10 || text[2] != '-' || text[5] != '-' || !isDigits(text.substr(0, 2)) ||
+        !isDigits(text.substr(3, 2)) || !isDigits(text.substr(6, 4))) {
+        return std::nullopt;
+    }
+    const int month = number(text.substr(0, 2));
+    const int day = number(text.substr(3, 2));
+    const int year = number(text.substr(6, 4));
+    if (month < 1 || month > 12 || day < 1 || day > 31) {
+        return std::nullopt;
+    }
+    return terminal::dayNumber(year, month, day);
+}
+
+std::string dateText(std::int64_t day) {
+    const terminal::CivilDate date = terminal::civilDate(day);
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "%02d-%02d-%04d", date.month % 100, date.day % 100,
+                  date.year % 10000);
+    return {text.data()};
+}
+
+}  // namespace sky::admin

@@ -1,0 +1,206 @@
+// skyhol-admin's commands over a small player file: what each prints, its
+// exit status and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "admin/commands.hpp"
+#include "doubles/visit.hpp"
+#include "players/player_record.hpp"
+#include "terminal/calendar.hpp"
+
+namespace sky::admin {
+namespace {
+
+using testing::Configuration;
+using testing::NodeDirectory;
+
+std::int64_t today() {
+    return terminal::dayNumber(2026, 12, 25);
+}
+
+// A name and its last visit: the records of the file, in order.
+using Records = std::vector<std::pair<std::string, std::string>>;
+
+Records originalRecords() {
+    return {
+        {"JOHN SMITH", "12-24-2026"}, {"OLD TIMER", "11-20-2025"},  {"Jane Doe", "12-25-2026"},
+        {"NO DATE", "yesterday"},     {"john smith", "09-16-2026"},
+    };
+}
+
+std::string fileOf(const Records& records) {
+    std::string bytes;
+    for (const auto& [name, date] : records) {
+        players::PlayerRecord record;
+        record.bbsName = players::fieldText(name, players::nameWidth);
+        record.account = players::fieldText("7", players::accountWidth);
+        record.lastPlayed = players::fieldText(date, players::dateWidth);
+        record.handle = players::fieldText("Bram", players::handleWidth);
+        const auto encoded = players::encode(record);
+        bytes.append(encoded.data(), encoded.size());
+    }
+    return bytes;
+}
+
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Ran run(const NodeDirectory& dir, std::vector<std::string> words, bool terminal = false) {
+    words.insert(words.begin(), {"-d", dir.path()});
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        runCommand(words, out, err,
+                   {.charset = platform::Charset::Utf8, .outputIsTerminal = terminal, .today = today()});
+    return {status, out.str(), err.str()};
+}
+
+class AdminTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Configuration configuration;
+        configuration.lines[1] = "game/";
+        dir.write("SKYHOL.DEF", configuration.text());
+        std::filesystem::create_directory(dir.path() + "/game");
+        dir.write("game/SKYHOL.DAT", fileOf(originalRecords()));
+    }
+    NodeDirectory dir;
+};
+
+TEST_F(AdminTest, EachCommandPrintsItsAnswerAndLeavesThePlayerFileAsItSays) {
+    const Records original = originalRecords();
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string printed;  // in standard output, or in standard error on failure
+        Records left;         // empty: the file as it was, and no backup
+    };
+    const std::vector<Case> cases{
+        {{"players"},
+         0,
+         "    2  OLD TIMER                       7     Bram                            11-20-2025\n",
+         {}},
+        {{"show", " jOhN smith "}, 0, "record       5\nname         john smith\n", {}},
+        {{"show", "NOBODY"}, 1, "skyhol-admin: no player NOBODY in ", {}},
+        {{"reset", "Jane DOE"},
+         0,
+         "reset record 3, Jane Doe\n",
+         {original[0], original[1], {"Jane Doe", "12-24-2026"}, original[3], original[4]}},
+        {{"remove", "john smith"},
+         0,
+         "removed record 1, JOHN SMITH\nremoved record 5, john smith\n",
+         {original[1], original[2], original[3]}},
+        {{"purge", "--older-than", "100"},
+         0,
+         "removed record 2, OLD TIMER\n1 record removed; 1 kept whose last played is not a date\n",
+         {original[0], original[2], original[3], original[4]}},
+        {{"purge", "--older-than", "500"}, 0, "0 records removed", {}},
+        {{"purge", "--older-than", "-1"}, 2, "--older-than takes a number of days", {}},
+        {{"remove", "NOBODY"}, 1, "no player NOBODY", {}},
+        {{"frobnicate"}, 2, "unknown command: frobnicate", {}},
+        {{}, 2, "no command", {}},
+        {{"show"}, 2, "show takes one NAME", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.empty() ? "(nothing)" : c.words.front() + " " + std::to_string(c.words.size()));
+        dir.write("game/SKYHOL.DAT", fileOf(original));
+        std::filesystem::remove(dir.path() + "/game/SKYHOL.DAT.bak");
+        const Ran result = run(dir, c.words);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        const std::string& printed = c.status == 0 ? result.out : result.err;
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        EXPECT_EQ(c.status == 0, result.err.empty()) << result.err;
+        EXPECT_EQ(dir.read("game/SKYHOL.DAT"), fileOf(c.left.empty() ? original : c.left));
+        EXPECT_EQ(dir.exists("game/SKYHOL.DAT.bak"), !c.left.empty());
+        if (!c.left.empty()) {
+            EXPECT_EQ(dir.read("game/SKYHOL.DAT.bak"), fileOf(original));
+        }
+        EXPECT_FALSE(dir.exists("game/SKYHOL.DAT.tmp"));
+    }
+}
+
+TEST_F(AdminTest, PlayersAsJsonCarryTheNamesInUtf8AndEscaped) {
+    dir.write("game/SKYHOL.DAT", fileOf({{"J\x94RG \"Q\"", "12-25-2026"}}));
+    const Ran result = run(dir, {"players", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(
+        result.out,
+        "[\n  {\"number\": 1, \"name\": \"J\xC3\xB6RG \\\"Q\\\"\", \"account\": \"7\", \"handle\": \"Bram\", "
+        "\"lastPlayed\": \"12-25-2026\"}\n]\n");
+    // A name typed in UTF-8 finds the CP437 one.
+    EXPECT_EQ(run(dir, {"show", "j\xC3\xB6rg \"q\""}).status, 0);
+}
+
+TEST_F(AdminTest, WithoutAPlayerFileEveryPlayerCommandFailsAndMakesNone) {
+    std::filesystem::remove(dir.path() + "/game/SKYHOL.DAT");
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"players"}, {"show", "A B"}, {"reset", "A B"}, {"purge", "--older-than", "1"}}) {
+        const Ran result = run(dir, words);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("no player file " + dir.path() + "/game/SKYHOL.DAT"), std::string::npos)
+            << result.err;
+    }
+    EXPECT_FALSE(dir.exists("game/SKYHOL.DAT"));
+}
+
+TEST_F(AdminTest, CheckFailsOnAWrongSetUpAndSaysWhatToDo) {
+    Configuration configuration;
+    configuration.lines[1] = "game";  // no trailing slash
+    dir.write("SKYHOL.DEF", configuration.text());
+    dir.write("gameSKYHOL.DAT", fileOf(originalRecords()));
+    dir.write("INFO.2", "7\r\n3\r\n");  // short
+    const Ran result = run(dir, {"check"});
+    EXPECT_EQ(result.status, 1);
+    const std::string slash =
+        "FAIL  line 2 does not end in /: the door joins names to it as written, making gameSKYHOL.DAT\n"
+        "      -> end line 2 with /\n";
+    for (const std::string& expected : std::vector<std::string>{
+             slash, "INFO.2: the file ends too early\n",
+             "warn  \"JOHN SMITH\" is in records 1, 5\n      -> the door always takes record 1",
+             "gameSKYHOL.DAT: 5 whole records\n", "INTRO1.ANS is missing\n"}) {
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+    }
+
+    configuration.lines[1] = "game/";
+    dir.write("SKYHOL.DEF", configuration.text());
+    std::filesystem::remove(dir.path() + "/INFO.2");
+    const Ran clean = run(dir, {"check"});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+    EXPECT_NE(clean.out.find("Nothing failed.\n"), std::string::npos);
+}
+
+TEST_F(AdminTest, AScreenIsShownFromItsCellsNeverItsOwnSequences) {
+    // Colours, a clear, a title-setting sequence and a cursor move.
+    dir.write("INTRO1.ANS", "\x1b[2J\x1b[1;31mRED\x1b]0;owned\x07\r\n\x1b[3;5H\xC9\xCD\xBB");
+    const Ran plain = run(dir, {"screen", "intro1"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "RED0;owned\n\n    \xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\n");
+
+    const Ran coloured = run(dir, {"screen", "INTRO1.ANS"}, true);
+    ASSERT_EQ(coloured.status, 0);
+    EXPECT_EQ(coloured.out.substr(0, 13), "\x1b[0;91;40mRED");
+    EXPECT_EQ(coloured.out.find("\x1b]"), std::string::npos);
+
+    EXPECT_EQ(run(dir, {"screen", "MISSING"}).status, 1);
+}
+
+TEST(AdminCommandLine, HelpAndVersionAnswerAlone) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runCommand({"--help"}, out, err, {}), 0);
+    EXPECT_EQ(out.str().rfind("Usage: skyhol-admin [-d DIR] COMMAND\n", 0), 0U);
+    EXPECT_EQ(runCommand({"-d"}, out, err, {}), 2);
+    EXPECT_NE(err.str().find("-d needs a directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sky::admin

@@ -27,6 +27,10 @@ inline int doorMain(const Release& release, int argc, char** argv) {
     const platform::DoorCommandLine command =
         platform::doorCommandLine(argc, argv, std::getenv("SKYHOL_CHARSET"));
     platform::LinuxNode node(command.tail, release.identity.programName);
+    if (command.unknownVariable) {
+        node.systemLog().report(terminal::SystemLog::Severity::Warning,
+                                platform::unknownCharsetLine(command));
+    }
     terminal::SeededRandom random;
     return frame::runDoor(release, command.tail,
                           {node.lines(), node.console(), node.clock(), random, node.systemLog()},

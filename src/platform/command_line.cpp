@@ -35,6 +35,17 @@ std::optional<terminal::LineCharset> charsetNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// A text from outside, fit for a log line: printable ASCII, and short.
+std::string plain(std::string_view text) {
+    constexpr std::size_t longest = 40;
+    std::string out;
+    for (const char c : text.substr(0, longest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += byte >= 0x20 && byte < 0x7F ? c : '?';
+    }
+    return out;
+}
+
 }  // namespace
 
 DoorCommandLine doorCommandLine(int argc, const char* const* argv, const char* charsetVariable) {
@@ -54,9 +65,17 @@ DoorCommandLine doorCommandLine(int argc, const char* const* argv, const char* c
     }
     if (!asked && charsetVariable != nullptr) {
         asked = charsetNamed(charsetVariable);
+        command.unknownVariable = !asked && *charsetVariable != '\0';
+        command.variable = charsetVariable;
     }
     command.charset = asked.value_or(terminal::LineCharset::Cp437);
     return command;
+}
+
+std::string unknownCharsetLine(const DoorCommandLine& command) {
+    const std::string_view tail = command.tail;
+    return "node " + plain(tail.substr(0, tail.find(' '))) + ": SKYHOL_CHARSET=" + plain(command.variable) +
+           " names no charset (utf8 or cp437); the line stays CP437";
 }
 
 }  // namespace sky::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace sky::platform {
@@ -45,6 +46,19 @@ TEST(DoorCommandLine, TheTailIsLordsWordsAndTheOptionWinsOverTheEnvironment) {
         EXPECT_EQ(command.tail, c.tail) << c.tail;
         EXPECT_EQ(command.charset, c.charset) << c.tail << " " << (c.variable ? c.variable : "unset");
     }
+}
+
+TEST(DoorCommandLine, AnUnknownCharsetVariableIsToldInPlainAscii) {
+    const std::array<const char*, 3> argv = {"skyhol", "3", nullptr};
+    const DoorCommandLine misspelt = doorCommandLine(2, argv.data(), "utf\x1b[2J");
+    EXPECT_TRUE(misspelt.unknownVariable);
+    EXPECT_EQ(unknownCharsetLine(misspelt),
+              "node 3: SKYHOL_CHARSET=utf?[2J names no charset (utf8 or cp437); the line stays CP437");
+    for (const char* quiet : {static_cast<const char*>(nullptr), "", "utf8", "cp437"}) {
+        EXPECT_FALSE(doorCommandLine(2, argv.data(), quiet).unknownVariable) << (quiet ? quiet : "unset");
+    }
+    const std::array<const char*, 4> withOption = {"skyhol", "3", "--utf8", nullptr};
+    EXPECT_FALSE(doorCommandLine(3, withOption.data(), "latin1").unknownVariable);
 }
 
 }  // namespace

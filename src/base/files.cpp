@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -323,17 +324,30 @@ std::size_t LockedFile::readAt(std::int64_t offset, char* buffer, std::size_t si
 }
 
 void LockedFile::writeAt(std::int64_t offset, std::string_view bytes) {
+    const std::int64_t before = length();
+    const auto end = offset + static_cast<std::int64_t>(bytes.size());
     std::int64_t at = offset;
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
+    try {
+        while (!bytes.empty()) {
+            const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                failWithErrno(errno);
             }
-            failWithErrno(errno);
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            at += written;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        at += written;
+    } catch (const ProgramError&) {
+        // A record appended on a full disk goes whole or not at all: what
+        // it added past the old end, and the stray tail it was to cover, is
+        // cut off again. A write inside the file has nothing to cut.
+        if (end > before) {
+            while (::ftruncate(fd_, static_cast<off_t>(std::min(offset, before))) != 0 && errno == EINTR) {
+            }
+        }
+        throw;
     }
 }
 

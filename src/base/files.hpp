@@ -129,6 +129,8 @@ public:
     std::int64_t length() const;
     // Up to `size` bytes from `offset`; fewer only at the end of the file.
     std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
+    // A write that fails leaves the file no longer than it was: a record
+    // added at the end is there whole or not at all.
     void writeAt(std::int64_t offset, std::string_view bytes);
     // Releases the lock; a late write error counts.
     void close();

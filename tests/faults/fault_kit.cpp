@@ -192,6 +192,20 @@ std::string configurationText() {
     return "C:\\LORD\\\r\n\r\nTEST BBS\r\nJane\r\nDoe\r\nYES\r\nNO\r\n\r\n\r\n10\r\n";
 }
 
+std::string playerRecords(const std::vector<Caller>& callers) {
+    std::string file;
+    for (const Caller& c : callers) {
+        players::PlayerRecord record;
+        record.bbsName = players::fieldText(c.name(), players::nameWidth);
+        record.account = players::fieldText(c.account, players::accountWidth);
+        record.lastPlayed = "01-01-1990";
+        record.handle = players::fieldText(c.handle, players::handleWidth);
+        const auto bytes = players::encode(record);
+        file.append(bytes.data(), bytes.size());
+    }
+    return file;
+}
+
 void prepareNode(const Folder& dir, int node, const Caller& caller) {
     dir.write("INFO." + std::to_string(node), dropFileFor(caller));
     dir.write("SKYHOL.DEF", configurationText());

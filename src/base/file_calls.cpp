@@ -159,4 +159,20 @@ bool stillNamed(const std::string& name, int fd) {
     return ::stat(name.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+void unlockWholeFile(int fd) {
+    struct flock whole {};
+    whole.l_type = F_UNLCK;
+    whole.l_whence = SEEK_SET;
+    for (const int command : {F_OFD_SETLK, F_SETLK}) {
+        while (::fcntl(fd, command, &whole) != 0) {
+            if (errno == EINVAL && command == F_OFD_SETLK) {
+                break;
+            }
+            if (errno != EINTR) {
+                failWithErrno(errno);
+            }
+        }
+    }
+}
+
 }  // namespace sky::file_calls

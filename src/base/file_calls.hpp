@@ -57,6 +57,9 @@ int openOrFail(const std::string& path, int flags, mode_t mode = 0666);
 // Waits for an exclusive lock of the whole file.
 void lockWholeFile(int fd);
 
+// Gives back the lock lockWholeFile took, of either kind.
+void unlockWholeFile(int fd);
+
 void writeAll(int fd, std::string_view bytes);
 
 // True while `name` still names the file open on `fd`: one deleted (or

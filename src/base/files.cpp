@@ -351,6 +351,10 @@ void LockedFile::writeAt(std::int64_t offset, std::string_view bytes) {
     }
 }
 
+void LockedFile::unlock() {
+    unlockWholeFile(fd_);
+}
+
 void LockedFile::close() {
     Descriptor fd(fd_);
     fd_ = -1;

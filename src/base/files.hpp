@@ -132,6 +132,9 @@ public:
     // A write that fails leaves the file no longer than it was: a record
     // added at the end is there whole or not at all.
     void writeAt(std::int64_t offset, std::string_view bytes);
+    // Gives the lock back early and keeps the file open for reading, for
+    // what is slow to show of it.
+    void unlock();
     // Releases the lock; a late write error counts.
     void close();
 

@@ -76,7 +76,10 @@ void appendBlock(std::string_view path, std::string_view block);
 // the door may not write is an error and is left alone.
 void replaceFile(std::string_view path, std::string_view contents);
 
-// The scratch file of replaceFile is the file's name followed by this.
+// The scratch copy of replaceFile: unnamed where the file system allows,
+// else, and for the moment before the rename, the file's name, a dot, six
+// letters drawn afresh and this. Nothing that stands at a name drawn is
+// touched.
 inline constexpr char scratchSuffix[] = ".tmp";
 
 // replaceFile a piece at a time, for contents too large to hold: the pieces

@@ -209,7 +209,7 @@ std::string runCase(const Program& program, std::size_t input, Spoil spoil, std:
     if (root.names() != std::vector<std::string>{"node"}) {
         return "a file was written outside the node's directory";
     }
-    const std::set<std::string> written{"INFO.1",    "INFO.1.tmp", "SKYHOL.DEF", "INTRO1.ANS", "SKYHOL.DAT",
+    const std::set<std::string> written{"INFO.1",    "SKYHOL.DEF", "INTRO1.ANS", "SKYHOL.DAT",
                                         "NODE1.LOG", "SKYHOL.ERR", "SYSOP.LOG",  "SKYHOL.LCK"};
     const std::array gameFiles{"NODE1.LOG", "SKYHOL.ERR", "SYSOP.LOG", "SKYHOL.DAT", "SKYHOL.LCK"};
     for (const std::string& name : node.names()) {

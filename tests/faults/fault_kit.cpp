@@ -348,7 +348,7 @@ std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& fil
                                    "SKYHOL.ERR", "SYSOP.LOG",  "SKYHOL.LCK"};
     for (const auto& [node, drop] : files.drops) {
         const std::string name = "INFO." + std::to_string(node);
-        expected.insert({name, name + ".tmp", "NODE" + std::to_string(node) + ".LOG"});
+        expected.insert({name, "NODE" + std::to_string(node) + ".LOG"});
         if (!isOldOrNewDrop(dir.read(name), drop)) {
             return name + " is neither the old nor the new drop file:\n" + dir.read(name);
         }
@@ -356,7 +356,18 @@ std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& fil
     for (const Caller& caller : files.callers) {
         expected.insert("MAIL" + caller.account + ".DAT");
     }
+    // A rewrite killed between naming its copy and the rename leaves the
+    // copy: "INFO.1." six letters ".tmp".
+    const auto isScratchCopy = [&files](const std::string& name) {
+        return std::any_of(files.drops.begin(), files.drops.end(), [&name](const auto& drop) {
+            const std::string start = "INFO." + std::to_string(drop.first) + ".";
+            return name.size() == start.size() + 6 + 4 && name.starts_with(start) && name.ends_with(".tmp");
+        });
+    };
     for (const std::string& name : dir.names()) {
+        if (isScratchCopy(name)) {
+            continue;
+        }
         if (expected.count(name) == 0) {
             return "a file no visit leaves: " + name;
         }

@@ -70,12 +70,32 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+namespace {
+
+// The rule Linux keeps for links in shared directories, here kept in every
+// directory: a link is the door's to follow when it belongs to the user the
+// door runs as, to root, or to whoever owns the directory it stands in.
+// Anyone else's link could send the door's writes anywhere it may write.
+bool mayFollow(const std::string& link, const struct stat& info) {
+    if (info.st_uid == ::geteuid() || info.st_uid == 0) {
+        return true;
+    }
+    struct stat directory {};
+    return ::stat(directoryOf(link).c_str(), &directory) == 0 && directory.st_uid == info.st_uid;
+}
+
+}  // namespace
+
 std::string linkTarget(std::string name) {
     constexpr int mostLinks = 40;  // as the kernel allows in one path
     for (int links = 0; links < mostLinks; ++links) {
         struct stat info {};
         if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return name;
+        }
+        if (!mayFollow(name, info)) {
+            // Refused as the kernel refuses such a link: access denied.
+            throw ProgramError{errorCodeFor(EACCES), 0, EACCES, name};
         }
         std::array<char, 4096> buffer{};
         const ssize_t length = ::readlink(name.c_str(), buffer.data(), buffer.size());
@@ -88,6 +108,8 @@ std::string linkTarget(std::string name) {
         const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
         if (target.starts_with('/')) {
             name = target;
+        } else if (name.find('/') == std::string::npos) {
+            name = target;  // beside the link, in the current directory
         } else {
             std::string directory = directoryOf(name);
             if (directory != "/") {
@@ -107,11 +129,35 @@ void failOpening(int errnoValue, const std::string& path) {
 }
 
 int openRetrying(const std::string& path, int flags, mode_t mode) {
-    int fd = -1;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    // The links on the way are checked, then their last target is opened as
+    // no link, and must be the file that was checked: a link or another
+    // file put there meanwhile sends the check round again.
+    constexpr int mostChecks = 3;
+    for (int checks = 1;; ++checks) {
+        const std::string target = linkTarget(path);
+        struct stat checked {};
+        const bool existed = ::lstat(target.c_str(), &checked) == 0;
+        int fd = -1;
+        do {
+            fd = ::open(target.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            if (errno == ELOOP && checks < mostChecks) {
+                continue;
+            }
+            return fd;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 &&
+            (!existed || (opened.st_dev == checked.st_dev && opened.st_ino == checked.st_ino))) {
+            return fd;
+        }
+        ::close(fd);
+        if (checks == mostChecks) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
 }
 
 int openOrFail(const std::string& path, int flags, mode_t mode) {

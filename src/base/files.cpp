@@ -267,10 +267,7 @@ namespace {
 
 int openLocked(const std::string& name) {
     for (;;) {
-        int raw = -1;
-        do {
-            raw = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-        } while (raw < 0 && errno == EINTR);
+        const int raw = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
         if (raw < 0 && errno == ENXIO) {
             refuseSpecialFile();
         } else if (raw < 0) {
@@ -369,7 +366,7 @@ void removeIfEmpty(std::string_view path) {
     if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return;
     }
-    const int raw = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int raw = openRetrying(name, O_RDWR | O_NONBLOCK);
     if (raw < 0 && (errno == EACCES || errno == EPERM)) {
         removeFile(path);  // not ours to lock: delete it as before
         return;

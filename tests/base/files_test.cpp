@@ -383,6 +383,39 @@ TEST(ReplaceFile, ALinkToNothingGetsItsFileMadeWhereItPointsAndALoopIsRefused) {
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"INFO.1", "INFO.2", "INFO.3", "lord"}));
 }
 
+// A link of another user anywhere in a chain stops every operation, which
+// names it; the file behind stays as it was.
+TEST(Links, AnotherUsersLinkInAChainIsRefusedAndNamed) {
+    if (::geteuid() != 0) {
+        if (sky::testing::inContinuousIntegration()) {
+            FAIL() << "a link of another user can only be made by root (lchown)";
+        }
+        GTEST_SKIP() << "a link of another user can only be made by root (lchown)";
+    }
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    dir.write("lord/INFO.1", "old\r\n");
+    ASSERT_EQ(::symlink("../lord/INFO.1", "lord/LINK"), 0);
+    ASSERT_EQ(::lchown("lord/LINK", 4242, 4242), 0);
+    ASSERT_EQ(::symlink("lord/LINK", "INFO.1"), 0);
+    const std::function<void()> operations[] = {
+        [] { TextReader reader("INFO.1"); },    [] { RawReader reader("INFO.1"); },
+        [] { appendBlock("INFO.1", "x\r\n"); }, [] { replaceFile("INFO.1", "x\r\n"); },
+        [] { openAndMeasure("INFO.1"); },       [] { LockedFile file("INFO.1"); },
+        [] { removeFile("INFO.1"); },
+    };
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        try {
+            operations[i]();
+            ADD_FAILURE() << "operation " << i << " followed the link";
+        } catch (const ProgramError& error) {
+            EXPECT_EQ(error.code, 70) << i;
+            EXPECT_EQ(error.refusedLink, "lord/LINK") << i;
+        }
+    }
+    EXPECT_EQ(dir.read("lord/INFO.1"), "old\r\n");
+}
+
 TEST(RemoveIfEmpty, ThroughALinkTheEmptyFileGoesAndTheLinkStays) {
     NodeDirectory dir;
     std::filesystem::create_directory("lord");

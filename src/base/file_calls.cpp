@@ -106,10 +106,10 @@ std::string linkTarget(std::string name) {
             failWithErrno(ENAMETOOLONG);
         }
         const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
-        if (target.starts_with('/')) {
+        // An absolute target, or one beside a link in the current directory,
+        // is itself the name.
+        if (target.starts_with('/') || name.find('/') == std::string::npos) {
             name = target;
-        } else if (name.find('/') == std::string::npos) {
-            name = target;  // beside the link, in the current directory
         } else {
             std::string directory = directoryOf(name);
             if (directory != "/") {

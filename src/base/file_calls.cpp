@@ -128,6 +128,14 @@ void failOpening(int errnoValue, const std::string& path) {
     failWithErrno(errnoValue);
 }
 
+int openWithoutLinks(const std::string& path, int flags, mode_t mode) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 int openRetrying(const std::string& path, int flags, mode_t mode) {
     // The links on the way are checked, then their last target is opened as
     // no link, and must be the file that was checked: a link or another
@@ -137,10 +145,7 @@ int openRetrying(const std::string& path, int flags, mode_t mode) {
         const std::string target = linkTarget(path);
         struct stat checked {};
         const bool existed = ::lstat(target.c_str(), &checked) == 0;
-        int fd = -1;
-        do {
-            fd = ::open(target.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = openWithoutLinks(target, flags, mode);
         if (fd < 0) {
             if (errno == ELOOP && checks < mostChecks) {
                 continue;

@@ -55,6 +55,9 @@ std::string linkTarget(std::string name);
 
 // Opens through the links linkTarget may follow, and only those.
 int openRetrying(const std::string& path, int flags, mode_t mode = 0666);
+// Opens `path` itself, never through a link: for names no link may stand
+// at, such as a scratch copy's.
+int openWithoutLinks(const std::string& path, int flags, mode_t mode = 0666);
 int openOrFail(const std::string& path, int flags, mode_t mode = 0666);
 
 // Waits for an exclusive lock of the whole file.

@@ -42,11 +42,9 @@ std::string procNameOf(int fd) {
 // is made new under a name no one else has, never through a link.
 Descriptor scratchFile(const std::string& name, mode_t mode, std::string& scratch) {
     if (::access("/proc/self/fd", X_OK) == 0) {
-        const std::string directory = file_calls::directoryOf(name);
-        int raw = -1;
-        do {
-            raw = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        } while (raw < 0 && errno == EINTR);
+        // The directory is the sysop's setting, a link to it his own.
+        const std::string directory = file_calls::directoryOf(name) + "/.";
+        const int raw = file_calls::openWithoutLinks(directory, O_TMPFILE | O_WRONLY, mode);
         if (raw >= 0) {
             scratch.clear();
             return Descriptor(raw);
@@ -57,8 +55,7 @@ Descriptor scratchFile(const std::string& name, mode_t mode, std::string& scratc
     }
     for (int draws = 0;; ++draws) {
         scratch = scratchNameFor(name);
-        const int raw =
-            file_calls::openRetrying(scratch, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, mode);
+        const int raw = file_calls::openWithoutLinks(scratch, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, mode);
         if (raw >= 0) {
             return Descriptor(raw);
         }

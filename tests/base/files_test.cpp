@@ -366,6 +366,20 @@ TEST(ReplaceFile, ADoorThatMayNotKeepTheOwnerStillReplacesTheFile) {
     EXPECT_EQ(after.st_mode & 07777, 0666U);
 }
 
+// The sysop's directories may be links themselves: the files in them are
+// written as anywhere else.
+TEST(ReplaceFile, ADirectoryReachedThroughALinkIsWrittenAsEver) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("real");
+    ASSERT_EQ(::symlink("real", "linked"), 0);
+    dir.write("real/INFO.1", "old\r\n");
+    replaceFile("linked/INFO.1", "new\r\n");
+    appendBlock("linked/NODE1.LOG", "line\r\n");
+    EXPECT_EQ(dir.read("real/INFO.1"), "new\r\n");
+    EXPECT_EQ(dir.read("real/NODE1.LOG"), "line\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("real"), {}), 2);
+}
+
 TEST(ReplaceFile, ALinkToNothingGetsItsFileMadeWhereItPointsAndALoopIsRefused) {
     NodeDirectory dir;
     std::filesystem::create_directory("lord");

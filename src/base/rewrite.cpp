@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -22,10 +23,13 @@ namespace {
 std::string scratchNameFor(const std::string& name) {
     static constexpr std::string_view letters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 draw{std::random_device{}()};
+    // Drawn afresh each time: a forked process shares no state to repeat.
+    std::random_device device;
+    std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32U) | device();
     std::string scratch = name + ".";
     for (int i = 0; i < 6; ++i) {
-        scratch.push_back(letters[draw() % letters.size()]);
+        scratch.push_back(letters[bits % letters.size()]);
+        bits /= letters.size();
     }
     return scratch + scratchSuffix;
 }

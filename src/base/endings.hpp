@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sky {
 
@@ -16,10 +17,13 @@ struct CarrierLost {};
 // A failure that nothing handled where it happened. `cause` is the errno
 // behind a failed system call, 0 when there is none: the error code alone
 // cannot tell a missing directory from a full disk in the system log.
+// `refusedLink` names the symbolic link the door would not follow, when
+// that was the failure.
 struct ProgramError {
     int code = 0;
     int location = 0;
     int cause = 0;
+    std::string refusedLink;
 };
 
 // The program is done; nothing more runs.

@@ -72,12 +72,32 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+namespace {
+
+// The rule Linux keeps for links in shared directories, here kept in every
+// directory: a link is the door's to follow when it belongs to the user the
+// door runs as, to root, or to whoever owns the directory it stands in.
+// Anyone else's link could send the door's writes anywhere it may write.
+bool mayFollow(const std::string& link, const struct stat& info) {
+    if (info.st_uid == ::geteuid() || info.st_uid == 0) {
+        return true;
+    }
+    struct stat directory {};
+    return ::stat(directoryOf(link).c_str(), &directory) == 0 && directory.st_uid == info.st_uid;
+}
+
+}  // namespace
+
 std::string linkTarget(std::string name) {
     constexpr int mostLinks = 40;  // as the kernel allows in one path
     for (int links = 0; links < mostLinks; ++links) {
         struct stat info {};
         if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return name;
+        }
+        if (!mayFollow(name, info)) {
+            // Refused as the kernel refuses such a link: access denied.
+            throw ProgramError{errorCodeFor(EACCES), 0, EACCES, name};
         }
         std::array<char, 4096> buffer{};
         const ssize_t length = ::readlink(name.c_str(), buffer.data(), buffer.size());
@@ -88,7 +108,9 @@ std::string linkTarget(std::string name) {
             failWithErrno(ENAMETOOLONG);
         }
         const std::string_view target(buffer.data(), static_cast<std::size_t>(length));
-        if (target.starts_with('/')) {
+        // An absolute target, or one beside a link in the current directory,
+        // is itself the name.
+        if (target.starts_with('/') || name.find('/') == std::string::npos) {
             name = target;
         } else {
             std::string directory = directoryOf(name);
@@ -108,12 +130,41 @@ void failOpening(int errnoValue, const std::string& path) {
     failWithErrno(errnoValue);
 }
 
-int openRetrying(const std::string& path, int flags, mode_t mode) {
+int openWithoutLinks(const std::string& path, int flags, mode_t mode) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+        fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int openRetrying(const std::string& path, int flags, mode_t mode) {
+    // The links on the way are checked, then their last target is opened as
+    // no link, and must be the file that was checked: a link or another
+    // file put there meanwhile sends the check round again.
+    constexpr int mostChecks = 3;
+    for (int checks = 1;; ++checks) {
+        const std::string target = linkTarget(path);
+        struct stat checked {};
+        const bool existed = ::lstat(target.c_str(), &checked) == 0;
+        const int fd = openWithoutLinks(target, flags, mode);
+        if (fd < 0) {
+            if (errno == ELOOP && checks < mostChecks) {
+                continue;
+            }
+            return fd;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 &&
+            (!existed || (opened.st_dev == checked.st_dev && opened.st_ino == checked.st_ino))) {
+            return fd;
+        }
+        ::close(fd);
+        if (checks == mostChecks) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
 }
 
 int openOrFail(const std::string& path, int flags, mode_t mode) {
@@ -161,6 +212,22 @@ bool stillNamed(const std::string& name, int fd) {
     struct stat named {};
     const struct stat open = regularFile(fd);
     return ::stat(name.c_str(), &named) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+void unlockWholeFile(int fd) {
+    struct flock whole {};
+    whole.l_type = F_UNLCK;
+    whole.l_whence = SEEK_SET;
+    for (const int command : {F_OFD_SETLK, F_SETLK}) {
+        while (::fcntl(fd, command, &whole) != 0) {
+            if (errno == EINVAL && command == F_OFD_SETLK) {
+                break;
+            }
+            if (errno != EINTR) {
+                failWithErrno(errno);
+            }
+        }
+    }
 }
 
 }  // namespace sky::file_calls

@@ -44,19 +44,28 @@ std::string directoryOf(const std::string& path);
 // The file a name stands for: a symbolic link, or a chain of them, followed
 // to its last target, a relative target read from the link's own directory.
 // A target that does not exist is where that file would be. Every rule on
-// which links the door may follow belongs here.
+// which links the door may follow belongs here: only a link of the door's
+// own user, of root or of its directory's owner; any other is error 70,
+// named in the error's `refusedLink`.
 std::string linkTarget(std::string name);
 
 // ENOENT names two faults: the file is missing, or the directory it should
 // be in is.
 [[noreturn]] void failOpening(int errnoValue, const std::string& path);
 
+// Opens through the links linkTarget may follow, and only those.
 int openRetrying(const std::string& path, int flags, mode_t mode = 0666);
+// Opens `path` itself, never through a link: for names no link may stand
+// at, such as a scratch copy's.
+int openWithoutLinks(const std::string& path, int flags, mode_t mode = 0666);
 int openOrFail(const std::string& path, int flags, mode_t mode = 0666);
 
 // Waits for an exclusive lock of the whole file named `name`, trying
 // without blocking and pausing for the lock waiter between tries.
 void lockWholeFile(int fd, std::string_view name);
+
+// Gives back the lock lockWholeFile took, of either kind.
+void unlockWholeFile(int fd);
 
 void writeAll(int fd, std::string_view bytes);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -266,10 +267,7 @@ namespace {
 
 int openLocked(const std::string& name) {
     for (;;) {
-        int raw = -1;
-        do {
-            raw = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-        } while (raw < 0 && errno == EINTR);
+        const int raw = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
         if (raw < 0 && errno == ENXIO) {
             refuseSpecialFile();
         } else if (raw < 0) {
@@ -323,18 +321,35 @@ std::size_t LockedFile::readAt(std::int64_t offset, char* buffer, std::size_t si
 }
 
 void LockedFile::writeAt(std::int64_t offset, std::string_view bytes) {
+    const std::int64_t before = length();
+    const auto end = offset + static_cast<std::int64_t>(bytes.size());
     std::int64_t at = offset;
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
+    try {
+        while (!bytes.empty()) {
+            const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                failWithErrno(errno);
             }
-            failWithErrno(errno);
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            at += written;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        at += written;
+    } catch (const ProgramError&) {
+        // A record appended on a full disk goes whole or not at all: what
+        // it added past the old end, and the stray tail it was to cover, is
+        // cut off again. A write inside the file has nothing to cut.
+        if (end > before) {
+            while (::ftruncate(fd_, static_cast<off_t>(std::min(offset, before))) != 0 && errno == EINTR) {
+            }
+        }
+        throw;
     }
+}
+
+void LockedFile::unlock() {
+    unlockWholeFile(fd_);
 }
 
 void LockedFile::close() {
@@ -351,7 +366,7 @@ void removeIfEmpty(std::string_view path) {
     if (::lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return;
     }
-    const int raw = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int raw = openRetrying(name, O_RDWR | O_NONBLOCK);
     if (raw < 0 && (errno == EACCES || errno == EPERM)) {
         removeFile(path);  // not ours to lock: delete it as before
         return;

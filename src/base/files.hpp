@@ -76,7 +76,10 @@ void appendBlock(std::string_view path, std::string_view block);
 // the door may not write is an error and is left alone.
 void replaceFile(std::string_view path, std::string_view contents);
 
-// The scratch file of replaceFile is the file's name followed by this.
+// The scratch copy of replaceFile: unnamed where the file system allows,
+// else, and for the moment before the rename, the file's name, a dot, six
+// letters drawn afresh and this. Nothing that stands at a name drawn is
+// touched.
 inline constexpr char scratchSuffix[] = ".tmp";
 
 // replaceFile a piece at a time, for contents too large to hold: the pieces
@@ -130,7 +133,12 @@ public:
     std::int64_t length() const;
     // Up to `size` bytes from `offset`; fewer only at the end of the file.
     std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
+    // A write that fails leaves the file no longer than it was: a record
+    // added at the end is there whole or not at all.
     void writeAt(std::int64_t offset, std::string_view bytes);
+    // Gives the lock back early and keeps the file open for reading, for
+    // what is slow to show of it.
+    void unlock();
     // Releases the lock; a late write error counts.
     void close();
 

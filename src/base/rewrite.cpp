@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "base/endings.hpp"
@@ -16,31 +18,66 @@ using file_calls::Descriptor;
 
 namespace {
 
-// The one scratch file of `name`, opened and locked. A fixed name means a run
-// killed halfway leaves one stale copy that the next run takes over, never a
-// pile of them. The lock keeps two writers out of the same copy; a copy that
-// was renamed or removed while this run waited for it is not the scratch file
-// any more, so it is opened afresh.
-Descriptor lockedScratchFile(const std::string& name) {
-    for (bool removed = false;;) {
-        // Never through a link: whatever it pointed at would be emptied.
-        const int raw = file_calls::openRetrying(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (raw < 0) {
-            const int error = errno;
-            // A stale copy another user left behind would block every later run.
-            if (error == EACCES && !removed && ::unlink(name.c_str()) == 0) {
-                removed = true;
-                continue;
-            }
-            file_calls::failOpening(error, name);
+// A fresh scratch name beside `name`: "INFO.1.k3Zq8a.tmp". Whatever
+// already stands at a name drawn is left alone and another is drawn.
+std::string scratchNameFor(const std::string& name) {
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Drawn afresh each time: a forked process shares no state to repeat.
+    std::random_device device;
+    std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32U) | device();
+    std::string scratch = name + ".";
+    for (int i = 0; i < 6; ++i) {
+        scratch.push_back(letters[bits % letters.size()]);
+        bits /= letters.size();
+    }
+    return scratch + scratchSuffix;
+}
+
+constexpr int mostDraws = 100;
+
+// The unnamed files of O_TMPFILE are named through /proc.
+std::string procNameOf(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// The copy, opened for writing. Where the file system can, it has no name
+// until it is whole, so a run killed halfway leaves nothing behind; else it
+// is made new under a name no one else has, never through a link.
+Descriptor scratchFile(const std::string& name, mode_t mode, std::string& scratch) {
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        // The directory is the sysop's setting, a link to it his own.
+        const std::string directory = file_calls::directoryOf(name) + "/.";
+        const int raw = file_calls::openWithoutLinks(directory, O_TMPFILE | O_WRONLY, mode);
+        if (raw >= 0) {
+            scratch.clear();
+            return Descriptor(raw);
         }
-        Descriptor fd(raw);
-        const struct stat opened = file_calls::regularFile(fd.get());
-        file_calls::lockWholeFile(fd.get(), name);
-        struct stat current {};
-        if (::lstat(name.c_str(), &current) == 0 && current.st_dev == opened.st_dev &&
-            current.st_ino == opened.st_ino) {
-            return fd;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            file_calls::failOpening(errno, name);
+        }
+    }
+    for (int draws = 0;; ++draws) {
+        scratch = scratchNameFor(name);
+        const int raw = file_calls::openWithoutLinks(scratch, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, mode);
+        if (raw >= 0) {
+            return Descriptor(raw);
+        }
+        if (errno != EEXIST || draws == mostDraws) {
+            file_calls::failOpening(errno, scratch);
+        }
+    }
+}
+
+// Names the unnamed copy, for the rename.
+std::string nameScratch(int fd, const std::string& name) {
+    for (int draws = 0;; ++draws) {
+        std::string scratch = scratchNameFor(name);
+        if (::linkat(AT_FDCWD, procNameOf(fd).c_str(), AT_FDCWD, scratch.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return scratch;
+        }
+        if (errno != EEXIST || draws == mostDraws) {
+            failWithErrno(errno);
         }
     }
 }
@@ -81,14 +118,10 @@ FileRewrite::FileRewrite(std::string_view path) : name_(fileBehind(path)), fd_(-
         // rename would replace it all the same.
         Descriptor writable(file_calls::openOrFail(name_, O_WRONLY | O_NONBLOCK));
     }
-    scratch_ = name_ + scratchSuffix;
-    Descriptor fd = lockedScratchFile(scratch_);
+    Descriptor fd = scratchFile(name_, 0600, scratch_);
     fd_ = fd.get();
     fd.release();
     try {
-        if (::ftruncate(fd_, 0) != 0) {
-            failWithErrno(errno);
-        }
         // The owner first: a change of owner clears the set-id bits.
         if (exists) {
             keepOwner(fd_, existing);
@@ -108,8 +141,10 @@ FileRewrite::~FileRewrite() {
 
 void FileRewrite::abandon() {
     if (fd_ >= 0) {
-        // Still under its lock: no other writer has the copy open.
-        ::unlink(scratch_.c_str());
+        // The name is this rewrite's alone.
+        if (!scratch_.empty()) {
+            ::unlink(scratch_.c_str());
+        }
         ::close(fd_);
         fd_ = -1;
     }
@@ -129,11 +164,13 @@ void FileRewrite::commit() {
         if (::fsync(fd_) != 0 && errno != EINVAL) {
             failWithErrno(errno);
         }
-        // Still under the lock: no other writer can empty the copy between
-        // its last check and the rename.
+        if (scratch_.empty()) {
+            scratch_ = nameScratch(fd_, name_);
+        }
         if (::rename(scratch_.c_str(), name_.c_str()) != 0) {
             failWithErrno(errno);
         }
+        scratch_.clear();
     } catch (...) {
         abandon();
         throw;
@@ -181,15 +218,20 @@ void keepBackup(std::string_view path, std::string_view backup) {
     file_calls::checkName(backup);
     // The file itself under a second name, put in place by a rename: the
     // backup is whole at every moment, and costs nothing however large.
-    const std::string scratch = std::string(backup) + scratchSuffix;
-    ::unlink(scratch.c_str());
-    if (::link(name.c_str(), scratch.c_str()) != 0) {
+    std::string scratch;
+    for (int draws = 0;; ++draws) {
+        scratch = scratchNameFor(std::string(backup));
+        if (::link(name.c_str(), scratch.c_str()) == 0) {
+            break;
+        }
         const int error = errno;
         if (error == EPERM || error == EXDEV || error == EMLINK || error == EOPNOTSUPP) {
             copyInto(name, backup);
             return;
         }
-        file_calls::failOpening(error, scratch);
+        if (error != EEXIST || draws == mostDraws) {
+            file_calls::failOpening(error, scratch);
+        }
     }
     if (::rename(scratch.c_str(), std::string(backup).c_str()) != 0) {
         const int error = errno;

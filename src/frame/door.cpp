@@ -11,6 +11,7 @@
 #include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
 #include "session/lock_waits.hpp"
+#include "session/system_log.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::frame {
@@ -47,6 +48,10 @@ Step endingAfter(Session& s, const Step& step) {
         }
         s.ending = Ending::ErrorTrap;
         s.kit.enableCarrierEvent(false);
+        // The trap shows a code; which link it was only the system log can say.
+        if (!error.refusedLink.empty()) {
+            session::reportFileFailure(s, "cannot open", error.refusedLink, error);
+        }
         return [&s, error] { onProgramError(s, error.code, error.location, error.cause); };
     } catch (const ProgramEnded&) {
         return {};

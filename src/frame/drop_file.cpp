@@ -6,6 +6,7 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "players/mail.hpp"
 #include "session/file_check.hpp"
 #include "session/logs.hpp"
 #include "session/session.hpp"
@@ -154,6 +155,9 @@ void readDropFile(Session& s) {
             s.*dropLines[i].field = lines[i];
         }
     }
+    // An account that can make no mail file would be refused only at the
+    // exit, the caller's day spent and his gains lost: refused now.
+    (void)players::mailFileName(s);
     if (s.ripText == "RIP YES") {
         localLine(s, "RIP ENABLED");
         s.ripEnabled = 1;

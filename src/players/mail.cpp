@@ -1,5 +1,8 @@
 #include "players/mail.hpp"
 
+#include <algorithm>
+#include <climits>
+
 #include "base/endings.hpp"
 #include "base/files.hpp"
 #include "base/numbers.hpp"
@@ -72,12 +75,19 @@ private:
 
 Text mailFileName(const Session& s) {
     const std::string_view account = trim(s.lordAccount);
-    // The name must stay in the host's directory.
-    if (account.find('/') != std::string_view::npos || account.find('\\') != std::string_view::npos ||
-        account.find("..") != std::string_view::npos) {
+    Text name = "MAIL" + Text(account) + ".DAT";
+    // The name must stay in the host's directory, be one a file system
+    // takes, and carry no control byte into a listing of it.
+    const bool control = std::any_of(account.begin(), account.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    if (control || account.find('/') != std::string_view::npos ||
+        account.find('\\') != std::string_view::npos || account.find("..") != std::string_view::npos ||
+        name.size() > NAME_MAX) {
         throw ProgramError{badFileName, 0};
     }
-    return "MAIL" + Text(account) + ".DAT";
+    return name;
 }
 
 void writeMessengerMail(Session& s) {

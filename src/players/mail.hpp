@@ -127,7 +127,9 @@ inline constexpr MailForm mailForm{
 };
 
 // "MAIL" + the account without its blanks + ".DAT", in the current
-// directory. An account that would name a path elsewhere is error 64.
+// directory. An account that would name a path elsewhere, holds a control
+// byte (NUL and ESC among them) or makes a name longer than a file system
+// takes is error 64; start-up asks as soon as the drop file is read.
 Text mailFileName(const Session& s);
 
 // Appends the mail, delivering the totals by the form's rules.

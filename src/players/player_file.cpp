@@ -6,12 +6,14 @@
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
+#include "base/numbers.hpp"
 #include "base/texts.hpp"
 #include "players/player_file_screen.hpp"
 #include "players/player_record.hpp"
 #include "players/visit_lock.hpp"
 #include "session/file_check.hpp"
 #include "session/session.hpp"
+#include "session/system_log.hpp"
 #include "terminal/events.hpp"
 #include "terminal/time.hpp"
 
@@ -71,43 +73,45 @@ private:
     std::size_t held_ = 0;
 };
 
-// The search: the caller's record number, or nothing when he is not there.
-std::optional<std::int16_t> search(Session& s, LockedFile& file, std::int16_t count) {
+// The caller's record number, or nothing when he is not there; `found`
+// gets the record's bytes. Nothing is shown: the lock is held meanwhile.
+std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std::string_view callerName,
+                                       Text* found = nullptr) {
     RecordScan scan(file, count);
-    Text line;
-    // Wide enough to count past the last record of a full file.
     for (int i = 1; i <= count; ++i) {
         const auto number = static_cast<std::int16_t>(i);
         const std::string_view bytes(scan.record(number), recordSize);
-        const std::string_view storedName = bytes.substr(0, nameWidth);
-        showSearching(s, line, number);
-        if (s.debugMode == 1) {
-            showComparison(s, storedName);
-        }
-        if (sameName(storedName, s.callerName)) {
-            s.currentRecord = Text(bytes);
-            showMatch(s);
+        if (sameName(bytes.substr(0, nameWidth), callerName)) {
+            if (found != nullptr) {
+                found->assign(bytes);
+            }
             return number;
         }
-        showNoMatch(s, i + 1);
     }
     return std::nullopt;
 }
 
-void addPlayer(Session& s, LockedFile& file, std::int16_t count) {
-    showNewPlayer(s);
-    if (count >= mostRecords) {
-        throw ProgramError{badRecordNumber, 0};
+// The search as the sysop's screen tells it, record by record, up to the
+// one found or past the last. Shown after the lock is given back: with
+// debug on it takes a second a record, and the file stays open for the
+// names it shows.
+void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<std::int16_t> found) {
+    RecordScan scan(file, count);
+    Text line;
+    // Wide enough to count past the last record of a full file.
+    const int last = found ? *found : count;
+    for (int i = 1; i <= last; ++i) {
+        const auto number = static_cast<std::int16_t>(i);
+        showSearching(s, line, number);
+        if (s.debugMode == 1) {
+            showComparison(s, std::string_view(scan.record(number), nameWidth));
+        }
+        if (i == last && found) {
+            showMatch(s);
+        } else {
+            showNoMatch(s, i + 1);
+        }
     }
-    PlayerRecord record;
-    fillIdentity(s, record);
-    holdRecord(s, record);
-    const auto number = static_cast<std::int16_t>(count + 1);
-    // At the record boundary: stray bytes of a torn write are overwritten.
-    writeRecord(file, number, record);
-    file.close();
-    s.playerRecordNumber = number;
-    s.playState = PlayState::NewPlayer;
 }
 
 void findInFile(Session& s, LockedFile& file) {
@@ -115,8 +119,23 @@ void findInFile(Session& s, LockedFile& file) {
     if (s.debugMode == 1) {
         showRecordCount(s, count);
     }
-    if (const auto found = search(s, file, count)) {
-        file.close();
+    const auto found = findByName(file, count, s.callerName, &s.currentRecord);
+    std::optional<ProgramError> failed;
+    if (!found && count < mostRecords) {
+        PlayerRecord record;
+        fillIdentity(s, record);
+        holdRecord(s, record);
+        // At the record boundary: stray bytes of a torn write are overwritten.
+        try {
+            writeRecord(file, static_cast<std::int16_t>(count + 1), record);
+        } catch (const ProgramError& error) {
+            failed = error;  // told after the search, as it happened
+        }
+    }
+    file.unlock();
+    showSearch(s, file, count, found);
+    file.close();
+    if (found) {
         s.playerRecordNumber = *found;
         if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
             s.playState = PlayState::PlayedToday;
@@ -124,7 +143,15 @@ void findInFile(Session& s, LockedFile& file) {
             s.oldManPaidToday = 1;
         }
     } else {
-        addPlayer(s, file, count);
+        showNewPlayer(s);
+        if (failed) {
+            throw *failed;
+        }
+        if (count >= mostRecords) {
+            throw ProgramError{badRecordNumber, 0};
+        }
+        s.playerRecordNumber = static_cast<std::int16_t>(count + 1);
+        s.playState = PlayState::NewPlayer;
     }
     if (s.debugMode == 1) {
         showRecord(s);
@@ -143,6 +170,30 @@ void startFile(Session& s, LockedFile& file) {
     s.playerRecordNumber = 1;
     s.playState = PlayState::NewPlayer;
     terminal::waitSeconds(s, 1);
+}
+
+// Where the caller's record goes back at exit: at its number while that
+// record still holds him (his name and account as it had them), else where
+// his name is found now, else after the last record. A file deleted, cut
+// or replaced during the visit is never written past its end.
+std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held) {
+    const std::int16_t count = recordCount(file.length());
+    const std::int16_t number = s.playerRecordNumber;
+    if (number <= count) {
+        std::array<char, recordSize> bytes{};
+        file.readAt(offsetOf(number), bytes.data(), bytes.size());
+        const PlayerRecord there = decode(std::string_view(bytes.data(), bytes.size()));
+        if (there.bbsName == held.bbsName && there.account == held.account) {
+            return number;
+        }
+    }
+    if (const auto found = findByName(file, count, s.callerName)) {
+        return *found;
+    }
+    if (count >= mostRecords) {
+        throw ProgramError{badRecordNumber, 0};
+    }
+    return static_cast<std::int16_t>(count + 1);
 }
 
 }  // namespace
@@ -186,11 +237,20 @@ void savePlayerRecord(Session& s) {
         return;  // no record was found or made at start-up
     }
     PlayerRecord record = heldRecord(s);
+    const PlayerRecord held = record;
     fillIdentity(s, record);
     holdRecord(s, record);
     LockedFile file(playerFilePath(s));
-    writeRecord(file, s.playerRecordNumber, record);
+    const std::int16_t number = recordToSave(s, file, held);
+    writeRecord(file, number, record);
     file.close();
+    if (number != s.playerRecordNumber) {
+        session::tellSystemLog(s, session::Severity::Warning,
+                               session::plainAscii(playerFilePath(s)) + " changed during the visit: " +
+                                   session::plainAscii(s.callerName) + " saved as record " + digits(number) +
+                                   ", not " + digits(s.playerRecordNumber));
+        s.playerRecordNumber = number;
+    }
     // The record is back at its number: records may move again.
     releaseVisitLock(s);
 }

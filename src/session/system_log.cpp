@@ -35,6 +35,9 @@ Text plainAscii(std::string_view text) {
 }
 
 Text failureReason(const ProgramError& error) {
+    if (!error.refusedLink.empty()) {
+        return "a symbolic link of another user, not followed";
+    }
     if (error.cause != 0) {
         return std::strerror(error.cause);
     }

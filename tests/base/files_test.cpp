@@ -1,5 +1,6 @@
 #include "base/files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -367,6 +369,20 @@ TEST(ReplaceFile, ADoorThatMayNotKeepTheOwnerStillReplacesTheFile) {
     EXPECT_EQ(after.st_mode & 07777, 0666U);
 }
 
+// The sysop's directories may be links themselves: the files in them are
+// written as anywhere else.
+TEST(ReplaceFile, ADirectoryReachedThroughALinkIsWrittenAsEver) {
+    NodeDirectory dir;
+    std::filesystem::create_directory("real");
+    ASSERT_EQ(::symlink("real", "linked"), 0);
+    dir.write("real/INFO.1", "old\r\n");
+    replaceFile("linked/INFO.1", "new\r\n");
+    appendBlock("linked/NODE1.LOG", "line\r\n");
+    EXPECT_EQ(dir.read("real/INFO.1"), "new\r\n");
+    EXPECT_EQ(dir.read("real/NODE1.LOG"), "line\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("real"), {}), 2);
+}
+
 TEST(ReplaceFile, ALinkToNothingGetsItsFileMadeWhereItPointsAndALoopIsRefused) {
     NodeDirectory dir;
     std::filesystem::create_directory("lord");
@@ -382,6 +398,39 @@ TEST(ReplaceFile, ALinkToNothingGetsItsFileMadeWhereItPointsAndALoopIsRefused) {
     EXPECT_TRUE(isLink("INFO.2"));
     EXPECT_TRUE(isLink("INFO.3"));
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"INFO.1", "INFO.2", "INFO.3", "lord"}));
+}
+
+// A link of another user anywhere in a chain stops every operation, which
+// names it; the file behind stays as it was.
+TEST(Links, AnotherUsersLinkInAChainIsRefusedAndNamed) {
+    if (::geteuid() != 0) {
+        if (sky::testing::inContinuousIntegration()) {
+            FAIL() << "a link of another user can only be made by root (lchown)";
+        }
+        GTEST_SKIP() << "a link of another user can only be made by root (lchown)";
+    }
+    NodeDirectory dir;
+    std::filesystem::create_directory("lord");
+    dir.write("lord/INFO.1", "old\r\n");
+    ASSERT_EQ(::symlink("../lord/INFO.1", "lord/LINK"), 0);
+    ASSERT_EQ(::lchown("lord/LINK", 4242, 4242), 0);
+    ASSERT_EQ(::symlink("lord/LINK", "INFO.1"), 0);
+    const std::function<void()> operations[] = {
+        [] { TextReader reader("INFO.1"); },    [] { RawReader reader("INFO.1"); },
+        [] { appendBlock("INFO.1", "x\r\n"); }, [] { replaceFile("INFO.1", "x\r\n"); },
+        [] { openAndMeasure("INFO.1"); },       [] { LockedFile file("INFO.1"); },
+        [] { removeFile("INFO.1"); },
+    };
+    for (std::size_t i = 0; i < std::size(operations); ++i) {
+        try {
+            operations[i]();
+            ADD_FAILURE() << "operation " << i << " followed the link";
+        } catch (const ProgramError& error) {
+            EXPECT_EQ(error.code, 70) << i;
+            EXPECT_EQ(error.refusedLink, "lord/LINK") << i;
+        }
+    }
+    EXPECT_EQ(dir.read("lord/INFO.1"), "old\r\n");
 }
 
 TEST(RemoveIfEmpty, ThroughALinkTheEmptyFileGoesAndTheLinkStays) {
@@ -409,20 +458,41 @@ TEST(ReplaceFile, AFileTheDoorMayNotWriteIsRefusedAndLeftAlone) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
 }
 
-TEST(ReplaceFile, AStaleScratchCopyOfAnotherUserIsTakenOver) {
-    NodeDirectory dir;
-    const std::string scratch = std::string("INFO.1") + scratchSuffix;
-    dir.write(scratch, "stale");
-    ::chmod(scratch.c_str(), 0);
-    sky::testing::handToOrdinaryUser(dir.path());
-    const auto outcome = sky::testing::inChild([] {
-        sky::testing::becomeOrdinaryUser();
-        return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
-    });
-    SKY_REQUIRE_CHILD_RAN(outcome);
-    EXPECT_EQ(outcome.report, "0");
-    EXPECT_EQ(dir.read("INFO.1"), "new\r\n");
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
+// What a killed run of the old fixed scratch name left, or anyone planted
+// there: the rewrite, of an ordinary user, goes by it and leaves it be.
+TEST(ReplaceFile, WhateverStandsAtTheOldScratchNameNeverStopsIt) {
+    const std::string old = std::string("INFO.1") + scratchSuffix;
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to another file", [&] { ASSERT_EQ(::symlink("OTHER", old.c_str()), 0); }},
+        {"a link to nothing", [&] { ASSERT_EQ(::symlink("nowhere/x", old.c_str()), 0); }},
+        {"a directory", [&] { std::filesystem::create_directory(old); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(old.c_str(), 0666), 0); }},
+        {"a file of another user, locked",
+         [&] {
+             std::ofstream(old, std::ios::binary) << "stale";
+             ::chmod(old.c_str(), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        NodeDirectory dir;
+        dir.write("INFO.1", "old\r\n");
+        ::chmod("INFO.1", 0666);
+        dir.write("OTHER", "keep\r\n");
+        c.plant();
+        sky::testing::handToOrdinaryUser(dir.path());
+        const auto outcome = sky::testing::inChild([] {
+            sky::testing::becomeOrdinaryUser();
+            return std::to_string(errorOf([] { replaceFile("INFO.1", "new\r\n"); }));
+        });
+        SKY_REQUIRE_CHILD_RAN(outcome);
+        EXPECT_EQ(outcome.report, "0") << c.what;
+        EXPECT_EQ(dir.read("INFO.1"), "new\r\n") << c.what;
+        EXPECT_EQ(dir.read("OTHER"), "keep\r\n") << c.what;
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"INFO.1", old, "OTHER"})) << c.what;
+    }
 }
 
 // One generation of a file: its number on every line, a length of its own.
@@ -442,10 +512,24 @@ bool isWholeGeneration(const std::string& text) {
     return text == generation(std::stoi(text.substr(4, end - 4)));
 }
 
+// A scratch copy beside INFO.1: "INFO.1." six letters and the suffix.
+bool isScratchCopy(const std::string& name) {
+    const std::string start = "INFO.1.";
+    return name.size() == start.size() + 6 + std::strlen(scratchSuffix) && name.starts_with(start) &&
+           name.ends_with(scratchSuffix);
+}
+
+// Whether the file system can make files with no name, which a kill
+// leaves nothing of.
+bool unnamedFilesHere() {
+    const int fd = ::open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    ::close(fd);
+    return fd >= 0;
+}
+
 TEST(ReplaceFile, KillsAtAnyMomentLeaveTheFileWholeAndNothingThatGrows) {
     NodeDirectory dir;
     dir.write("INFO.1", generation(0));
-    const std::string scratch = std::string("INFO.1") + scratchSuffix;
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> delayUs(0, 3000);
     for (int round = 1; round <= 40; ++round) {
@@ -464,23 +548,16 @@ TEST(ReplaceFile, KillsAtAnyMomentLeaveTheFileWholeAndNothingThatGrows) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
         ASSERT_TRUE(isWholeGeneration(dir.read("INFO.1"))) << "round " << round;
         for (const std::string& name : entries(dir)) {
-            ASSERT_TRUE(name == "INFO.1" || name == scratch) << name << " in round " << round;
+            ASSERT_TRUE(name == "INFO.1" || isScratchCopy(name)) << name << " in round " << round;
         }
     }
-    // The next run takes the stale copy over and leaves only the file.
+    // A copy has a name only from just before the rename, so a kill leaves
+    // one only in that moment; without unnamed files, any kill may.
+    if (unnamedFilesHere()) {
+        EXPECT_LT(entries(dir).size(), 8U);
+    }
     replaceFile("INFO.1", "final\r\n");
     EXPECT_EQ(dir.read("INFO.1"), "final\r\n");
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"INFO.1"});
-}
-
-TEST(ReplaceFile, AScratchNameThatIsALinkIsNeverFollowed) {
-    NodeDirectory dir;
-    dir.write("INFO.1", "old\r\n");
-    dir.write("OTHER", "keep\r\n");
-    ASSERT_EQ(::symlink("OTHER", (std::string("INFO.1") + scratchSuffix).c_str()), 0);
-    EXPECT_NE(errorOf([] { replaceFile("INFO.1", "new\r\n"); }), 0);
-    EXPECT_EQ(dir.read("OTHER"), "keep\r\n");
-    EXPECT_EQ(dir.read("INFO.1"), "old\r\n");
 }
 
 // A child process that runs `operation` and exits with the trap code it met

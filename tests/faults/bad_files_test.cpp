@@ -36,17 +36,7 @@ const Caller caller = callerNumber(5);
 
 // A player file of three callers, the visiting one in the middle.
 std::string playerFile() {
-    std::string file;
-    for (const Caller& c : {callerNumber(1), caller, callerNumber(2)}) {
-        players::PlayerRecord record;
-        record.bbsName = players::fieldText(c.name(), players::nameWidth);
-        record.account = players::fieldText(c.account, players::accountWidth);
-        record.lastPlayed = "01-01-1990";
-        record.handle = players::fieldText(c.handle, players::handleWidth);
-        const auto bytes = players::encode(record);
-        file.append(bytes.data(), bytes.size());
-    }
-    return file;
+    return playerRecords({callerNumber(1), caller, callerNumber(2)});
 }
 
 const struct {
@@ -219,7 +209,7 @@ std::string runCase(const Program& program, std::size_t input, Spoil spoil, std:
     if (root.names() != std::vector<std::string>{"node"}) {
         return "a file was written outside the node's directory";
     }
-    const std::set<std::string> written{"INFO.1",    "INFO.1.tmp", "SKYHOL.DEF", "INTRO1.ANS", "SKYHOL.DAT",
+    const std::set<std::string> written{"INFO.1",    "SKYHOL.DEF", "INTRO1.ANS", "SKYHOL.DAT",
                                         "NODE1.LOG", "SKYHOL.ERR", "SYSOP.LOG",  "SKYHOL.LCK"};
     const std::array gameFiles{"NODE1.LOG", "SKYHOL.ERR", "SYSOP.LOG", "SKYHOL.DAT", "SKYHOL.LCK"};
     for (const std::string& name : node.names()) {

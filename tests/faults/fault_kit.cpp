@@ -192,6 +192,20 @@ std::string configurationText() {
     return "C:\\LORD\\\r\n\r\nTEST BBS\r\nJane\r\nDoe\r\nYES\r\nNO\r\n\r\n\r\n10\r\n";
 }
 
+std::string playerRecords(const std::vector<Caller>& callers) {
+    std::string file;
+    for (const Caller& c : callers) {
+        players::PlayerRecord record;
+        record.bbsName = players::fieldText(c.name(), players::nameWidth);
+        record.account = players::fieldText(c.account, players::accountWidth);
+        record.lastPlayed = "01-01-1990";
+        record.handle = players::fieldText(c.handle, players::handleWidth);
+        const auto bytes = players::encode(record);
+        file.append(bytes.data(), bytes.size());
+    }
+    return file;
+}
+
 void prepareNode(const Folder& dir, int node, const Caller& caller) {
     dir.write("INFO." + std::to_string(node), dropFileFor(caller));
     dir.write("SKYHOL.DEF", configurationText());
@@ -334,7 +348,7 @@ std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& fil
                                    "SKYHOL.ERR", "SYSOP.LOG",  "SKYHOL.LCK"};
     for (const auto& [node, drop] : files.drops) {
         const std::string name = "INFO." + std::to_string(node);
-        expected.insert({name, name + ".tmp", "NODE" + std::to_string(node) + ".LOG"});
+        expected.insert({name, "NODE" + std::to_string(node) + ".LOG"});
         if (!isOldOrNewDrop(dir.read(name), drop)) {
             return name + " is neither the old nor the new drop file:\n" + dir.read(name);
         }
@@ -342,7 +356,18 @@ std::string faultsIn(const Folder& dir, const Whole& whole, const NodeFiles& fil
     for (const Caller& caller : files.callers) {
         expected.insert("MAIL" + caller.account + ".DAT");
     }
+    // A rewrite killed between naming its copy and the rename leaves the
+    // copy: "INFO.1." six letters ".tmp".
+    const auto isScratchCopy = [&files](const std::string& name) {
+        return std::any_of(files.drops.begin(), files.drops.end(), [&name](const auto& drop) {
+            const std::string start = "INFO." + std::to_string(drop.first) + ".";
+            return name.size() == start.size() + 6 + 4 && name.starts_with(start) && name.ends_with(".tmp");
+        });
+    };
     for (const std::string& name : dir.names()) {
+        if (isScratchCopy(name)) {
+            continue;
+        }
         if (expected.count(name) == 0) {
             return "a file no visit leaves: " + name;
         }

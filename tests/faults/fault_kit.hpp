@@ -61,6 +61,8 @@ Caller callerNumber(int n);
 
 std::string dropFileFor(const Caller& caller);  // a FOSSIL caller on port 1, 30 minutes
 std::string configurationText();                // log writing on, files in the node's directory
+// SKYHOL.DAT holding one record of each caller, in order, last played long ago.
+std::string playerRecords(const std::vector<Caller>& callers);
 // A node directory ready for a visit of `caller` on `node`.
 void prepareNode(const Folder& dir, int node, const Caller& caller);
 

@@ -14,6 +14,7 @@
 #include "doubles/child_process.hpp"
 #include "end_to_end/private_mounts.hpp"
 #include "faults/fault_kit.hpp"
+#include "players/player_record.hpp"
 
 namespace sky::testing::faults {
 namespace {
@@ -167,6 +168,55 @@ TEST(FullDisk, NothingTornTheTrapReportsItAndTheNextVisitWorks) {
         trapped += found[i] == "trapped" ? 1 : 0;
     }
     EXPECT_GT(trapped, 0) << "no case ran out of room" << seedNote(seed);
+}
+
+// A new caller on a disk with no page left, his record due to straddle the
+// last page of SKYHOL.DAT (47 records end 7 bytes short of one): the trap
+// ends the visit and keeps nothing of the record, and the next visit, with
+// room made, adds it whole.
+TEST(FullDisk, ANewCallersRecordIsAddedWholeOrNotAtAll) {
+    SKY_NEEDS_PRIVATE_MOUNTS();
+    const Whole whole = learnWholeFiles();
+    constexpr int known = 47;
+    ScratchDirectory outside;
+    std::filesystem::create_directory(outside.at("disk"));
+    const auto outcome = inChild([&]() -> std::string {
+        ::alarm(120);
+        if (const std::string refused = mountSmallDisk(outside.at("disk")); !refused.empty()) {
+            unsupportedInChild(refused);
+        }
+        const Folder node(outside.at("disk"));
+        std::vector<Caller> callers;
+        for (int i = 0; i < known; ++i) {
+            callers.push_back(callerNumber(10 + i));
+        }
+        const Caller newcomer = callerNumber(3);
+        node.write("SKYHOL.DAT", playerRecords(callers));
+        prepareNode(node, 1, newcomer);
+        fillLeaving(node.at("FILLER"), 0);
+        const Ending full = runVisit(programs().front(), node.path(), 1, VisitKind::Info);
+        const std::size_t kept = node.read("SKYHOL.DAT").size();
+        std::filesystem::remove(node.at("FILLER"));
+        // The trap ends it before the caller's line is open: he sees nothing.
+        if (full.status != 0 || full.farewell()) {
+            return "the visit on the full disk was not ended by the trap";
+        }
+        if (kept != known * players::recordSize) {
+            return "SKYHOL.DAT held " + std::to_string(kept) + " bytes after the full disk";
+        }
+        node.write("INFO.1", dropFileFor(newcomer));
+        if (!runVisit(programs().front(), node.path(), 1, VisitKind::Info).farewell()) {
+            return "the visit after room was made failed";
+        }
+        callers.push_back(newcomer);
+        if (const std::string fault = faultsIn(node, whole, {callers, {{1, dropFileFor(newcomer)}}});
+            !fault.empty()) {
+            return "after room was made: " + fault;
+        }
+        return std::to_string(node.read("SKYHOL.DAT").size() / players::recordSize) + " records";
+    });
+    SKY_REQUIRE_CHILD_RAN(outcome);
+    EXPECT_EQ(outcome.report, std::to_string(known + 1) + " records");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/endings.hpp"
 #include "frame_fixture.hpp"
+#include "players/player_record.hpp"
 #include "session/session.hpp"
 
 namespace sky::frame {
@@ -253,6 +254,46 @@ TEST(StartUp, AMissingConfigurationIsReportedAndTheVisitGoesOn) {
     EXPECT_TRUE(node.dir.read("NODE4.LOG")
                     .starts_with("     USER : JOHN SMITH exited SKYHOLLOW IGM on 01-19-1996\r\n"));
     EXPECT_TRUE(node.dir.exists("SYSOP.LOG"));
+}
+
+// An account that can make no mail file is refused as soon as the drop file
+// is read: no record added for the new caller, no drop file written back.
+TEST(StartUp, AnAccountThatCanNameNoMailFileIsRefusedBeforeAnythingIsWritten) {
+    const std::string longest(255 - 8, '9');  // "MAIL" and ".DAT" around it
+    const struct {
+        const char* what;
+        std::string account;
+        bool refused;
+    } cases[] = {
+        {"a slash", "7/x", true},
+        {"a backslash", "7\\x", true},
+        {"two dots", "..7", true},
+        {"a NUL", std::string("7\0", 2), true},
+        {"an ESC", "7\x1b[2J", true},
+        {"a DEL", "7\x7f", true},
+        {"a name one byte too long", longest + "9", true},
+        {"the longest name", longest, false},
+        {"blanks around it", " 12 ", false},
+        {"CP437 letters",
+         "\x8E"
+         "7",
+         false},
+    };
+    for (const auto& c : cases) {
+        Node node;
+        node.writeStandardFiles();
+        DropFile drop;
+        drop.lines[0] = c.account;
+        drop.lines[6] = "NEW";
+        node.dir.write("INFO.1", drop.text());
+        node.visit.line.answer("(I,J,V,S,R) ", "R");
+        EXPECT_EQ(node.run(), 0);
+        const std::string log = node.dir.read("NODE1.LOG");
+        EXPECT_EQ(log.find("ERROR -----> Bad File Name Specified\r\n") != std::string::npos, c.refused)
+            << c.what;
+        EXPECT_EQ(node.dir.read("SKYHOL.DAT").size(), (c.refused ? 1U : 2U) * players::recordSize) << c.what;
+        EXPECT_EQ(node.dir.read("INFO.1") == drop.text(), c.refused) << c.what;
+    }
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ TEST(Mail, TheAccountNamesTheFileWithoutItsBlanksAndNeverAPathElsewhere) {
     MailNode m;
     m.s.lordAccount = " 12 ";
     EXPECT_EQ(mailFileName(m.s), "MAIL12.DAT");
-    for (const char* account : {"7/../../x", "../7", "..\\7", "/tmp/7"}) {
+    for (const std::string& account : std::initializer_list<std::string>{
+             "7/../../x", "../7", "..\\7", "/tmp/7", "7\x1b", std::string("7\0", 2), std::string(250, '7')}) {
         m.s.lordAccount = account;
         try {
             writeMessengerMail(m.s);

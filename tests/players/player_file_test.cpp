@@ -2,9 +2,12 @@
 // callers, the daily status and the save at exit.
 #include "players/player_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -325,6 +328,103 @@ TEST_F(PlayerFile, TheSaveWritesTheCallersIdentityAndTodayAtHisRecord) {
     EXPECT_EQ(record(3), knownCaller("CAT"));
     EXPECT_EQ(file().size(), 3 * recordSize);
     EXPECT_TRUE(node.console.showed("PLAYER RECORD :  2"));
+}
+
+// The names of a player file's records, in order, and whether it holds
+// whole records only.
+std::vector<std::string> namesIn(const std::string& file) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at + recordSize <= file.size(); at += recordSize) {
+        names.emplace_back(trimRight(file.substr(at, nameWidth)));
+    }
+    if (file.size() % recordSize != 0) {
+        names.emplace_back("<a torn record>");
+    }
+    return names;
+}
+
+TEST(PlayerFileChangedDuringAVisit, TheRecordGoesBackWhereItHoldsTheCallerAndNeverPastTheEnd) {
+    const std::string first = playerFile({knownCaller("ANN"), knownCaller("BOB"), knownCaller()});
+    struct Case {
+        const char* name;
+        std::string during;  // the file as the visit leaves it; empty: deleted
+        std::vector<std::string> after;
+        std::int16_t number;
+    };
+    const Case cases[] = {
+        {"unchanged", first, {"ANN", "BOB", "JOHN SMITH"}, 3},
+        {"deleted", "", {"JOHN SMITH"}, 1},
+        {"cut to one record", playerFile({knownCaller("ANN")}), {"ANN", "JOHN SMITH"}, 2},
+        {"cut inside his record", first.substr(0, 2 * recordSize + 40), {"ANN", "BOB", "JOHN SMITH"}, 3},
+        {"replaced, his record moved",
+         playerFile({knownCaller(), knownCaller("ANN"), knownCaller("BOB")}),
+         {"JOHN SMITH", "ANN", "BOB"},
+         1},
+        {"another caller at his number",
+         playerFile({knownCaller("ANN"), knownCaller("BOB"), knownCaller("CAT")}),
+         {"ANN", "BOB", "CAT", "JOHN SMITH"},
+         4},
+    };
+    for (const Case& c : cases) {
+        Node node;
+        Session& s = node.session();
+        s.callerName = "JOHN SMITH";
+        s.lordAccount = "7";
+        node.dir.write("SKYHOL.DAT", first);
+        findOrAddPlayer(s);
+        ASSERT_EQ(s.playerRecordNumber, 3);
+        if (c.during.empty()) {
+            std::filesystem::remove("SKYHOL.DAT");
+        } else {
+            node.dir.write("SKYHOL.DAT", c.during);
+        }
+        savePlayerRecord(s);
+        const std::string file = node.dir.read("SKYHOL.DAT");
+        EXPECT_EQ(namesIn(file), c.after) << c.name;
+        EXPECT_EQ(s.playerRecordNumber, c.number) << c.name;
+        const std::size_t at = (static_cast<std::size_t>(c.number) - 1) * recordSize;
+        EXPECT_EQ(decode(std::string_view(file).substr(at, recordSize)).lastPlayed, "01-19-1996") << c.name;
+        // Told when it had to move, the sysop's tool being the likely cause.
+        EXPECT_EQ(node.visit.systemLog.lines().size(), c.number == 3 ? 0U : 1U) << c.name;
+    }
+}
+
+// Asks, at each of the door's sleeps, whether anyone holds SKYHOL.DAT's lock.
+class LockProbe : public testing::ScheduledEvents {
+public:
+    std::optional<std::int64_t> nextEventAfter(std::int64_t /*now*/) const override {
+        const int fd = ::open("SKYHOL.DAT", O_RDWR | O_CLOEXEC);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        if (fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &probe) == 0) {
+            ++sleeps;
+            locked += probe.l_type != F_UNLCK ? 1 : 0;
+        }
+        ::close(fd);
+        return std::nullopt;
+    }
+    mutable int sleeps = 0;
+    mutable int locked = 0;
+};
+
+// A second a record is the sysop's to read, not every other node's to wait.
+TEST_F(PlayerFile, DebugShowsTheSearchWithTheLockGivenBack) {
+    for (const char* caller : {"JOHN SMITH", "NEW CALLER"}) {
+        Node local;
+        Session& t = local.session();
+        t.callerName = caller;
+        t.debugMode = 1;
+        local.dir.write("SKYHOL.DAT", playerFile({knownCaller("ANN"), knownCaller("BOB"), knownCaller()}));
+        const LockProbe probe;
+        local.visit.clock.watch(probe);
+        findOrAddPlayer(t);
+        EXPECT_GE(probe.sleeps, 3) << caller;
+        EXPECT_EQ(probe.locked, 0) << caller;
+        EXPECT_TRUE(local.console.showedInOrder(
+            {"Searching RECORD # : 3  for : " + std::string(caller), "JOHN SMITH", std::string(caller)}))
+            << caller;
+    }
 }
 
 TEST(PlayerFileLimits, AFullFileHasNoRoomForANewCaller) {

@@ -54,17 +54,24 @@ struct Case {
     VisitKind kind;
 };
 
-// One case on a disk of its own, in a child: what it found, "trapped" or
-// "orderly" when all was well.
-std::string runCase(const Program& program, const Whole& whole, const Case& c) {
+// `body` on a node of its own on a small disk, in a child: what it found.
+template <typename Body>
+auto onSmallDisk(Body body) {
     ScratchDirectory outside;
     std::filesystem::create_directory(outside.at("disk"));
-    const auto outcome = inChild([&]() -> std::string {
+    return inChild([&]() -> std::string {
         ::alarm(120);
         if (const std::string refused = mountSmallDisk(outside.at("disk")); !refused.empty()) {
             unsupportedInChild(refused);
         }
-        const Folder node(outside.at("disk"));
+        return body(Folder(outside.at("disk")));
+    });
+}
+
+// One case on a disk of its own, in a child: what it found, "trapped" or
+// "orderly" when all was well.
+std::string runCase(const Program& program, const Whole& whole, const Case& c) {
+    const auto outcome = onSmallDisk([&](const Folder& node) -> std::string {
         const Caller caller = callerNumber(3);
         const NodeFiles files{{caller}, {{1, dropFileFor(caller)}}};
         prepareNode(node, 1, caller);
@@ -178,14 +185,7 @@ TEST(FullDisk, ANewCallersRecordIsAddedWholeOrNotAtAll) {
     SKY_NEEDS_PRIVATE_MOUNTS();
     const Whole whole = learnWholeFiles();
     constexpr int known = 47;
-    ScratchDirectory outside;
-    std::filesystem::create_directory(outside.at("disk"));
-    const auto outcome = inChild([&]() -> std::string {
-        ::alarm(120);
-        if (const std::string refused = mountSmallDisk(outside.at("disk")); !refused.empty()) {
-            unsupportedInChild(refused);
-        }
-        const Folder node(outside.at("disk"));
+    const auto outcome = onSmallDisk([&](const Folder& node) -> std::string {
         std::vector<Caller> callers;
         for (int i = 0; i < known; ++i) {
             callers.push_back(callerNumber(10 + i));

@@ -11,6 +11,7 @@
 #include "frame/drop_file.hpp"
 #include "frame/orderly_exit.hpp"
 #include "fuzz_input.hpp"
+#include "players/mail.hpp"
 
 namespace {
 
@@ -36,7 +37,8 @@ void readAndWriteBack(const std::string& dropFile, bool debug) {
     s.debugMode = debug ? 1 : 0;
     const std::vector<std::string> read = readLines("INFO.1");
     if (!endsOrReturns([&] { sky::frame::readDropFile(s); })) {
-        require(read.size() < 14, "a drop file of fourteen lines is read");
+        require(read.size() < 14 || !endsOrReturns([&] { (void)sky::players::mailFileName(s); }),
+                "a drop file of fourteen lines is read, unless its account can name no mail file");
         return;
     }
     require(read.size() >= 14, "a short drop file is refused");

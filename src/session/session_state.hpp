@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "base/files.hpp"
 #include "base/texts.hpp"
 #include "base/visit_locks.hpp"
 #include "session/totals.hpp"
@@ -60,6 +62,8 @@ struct SessionState {
     // start-up to exit; players/ reads and writes them.
     Text currentRecord;
     std::int16_t playerRecordNumber = 0;
+    // The player file this visit appended the caller's record to.
+    std::optional<FileIdentity> addedRecordFile;
     PlayState playState = PlayState::NotPlayedToday;
     std::int16_t wagonFixedToday = 0;
     std::int16_t oldManPaidToday = 0;

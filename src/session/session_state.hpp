@@ -62,8 +62,6 @@ struct SessionState {
     // start-up to exit; players/ reads and writes them.
     Text currentRecord;
     std::int16_t playerRecordNumber = 0;
-    // The player file this visit appended the caller's record to.
-    std::optional<FileIdentity> addedRecordFile;
     PlayState playState = PlayState::NotPlayedToday;
     std::int16_t wagonFixedToday = 0;
     std::int16_t oldManPaidToday = 0;
@@ -79,6 +77,8 @@ struct SessionState {
     std::vector<Text> systemLogLines;
     // Held while the visit may write its record back (players/visit_lock).
     std::unique_ptr<VisitLockFile> visitLock;
+    // The player file this visit appended the caller's record to.
+    std::optional<FileIdentity> addedRecordFile;
 };
 
 // Whether the drop file asks for the FOSSIL driver: its line trimmed, and

@@ -301,6 +301,12 @@ std::int64_t LockedFile::length() const {
     return static_cast<std::int64_t>(regularFile(fd_).st_size);
 }
 
+FileIdentity LockedFile::identity() const {
+    const struct stat info = regularFile(fd_);
+    return {.device = static_cast<std::uint64_t>(info.st_dev),
+            .inode = static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::size_t LockedFile::readAt(std::int64_t offset, char* buffer, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
@@ -345,6 +351,14 @@ void LockedFile::writeAt(std::int64_t offset, std::string_view bytes) {
             }
         }
         throw;
+    }
+}
+
+void LockedFile::truncate(std::int64_t length) {
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) {
+            failWithErrno(errno);
+        }
     }
 }
 

@@ -115,6 +115,14 @@ std::int64_t openAndMeasure(std::string_view path);
 // Deletes an ordinary file; through a symbolic link, the file it leads to.
 void removeFile(std::string_view path);
 
+// Which file a descriptor is open on: the same two numbers, the same file,
+// whatever has been renamed over its name since.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // A file of fixed-length records that several nodes share: opened for
 // reading and writing (created when absent) under an exclusive whole-file
 // lock, held until it is closed. A node waits for the lock, never fails on
@@ -131,11 +139,14 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     std::int64_t length() const;
+    FileIdentity identity() const;
     // Up to `size` bytes from `offset`; fewer only at the end of the file.
     std::size_t readAt(std::int64_t offset, char* buffer, std::size_t size);
     // A write that fails leaves the file no longer than it was: a record
     // added at the end is there whole or not at all.
     void writeAt(std::int64_t offset, std::string_view bytes);
+    // Cuts the file back to its first `length` bytes.
+    void truncate(std::int64_t length);
     // Gives the lock back early and keeps the file open for reading, for
     // what is slow to show of it.
     void unlock();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "players/player_file.hpp"
 #include "session/logs.hpp"
 #include "session/session.hpp"
 #include "terminal/colour_output.hpp"
@@ -30,6 +31,11 @@ void onCarrierLost(Session& s) {
     localLine(s, "");
     localLine(s, std::string(32, ' ') + "Returning to LORD.....", 15);
     session::appendCarrierLine(s);
+    if (s.kit.portShut()) {
+        // He never reached the door: a record made for him at start-up
+        // would spend his day all the same.
+        players::takeBackNewRecord(s);
+    }
     terminal::waitSeconds(s, 1);
 }
 

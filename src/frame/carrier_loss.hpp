@@ -1,6 +1,7 @@
 // The caller hanging up: once the watch is armed for a remote caller, loss of
 // carrier ends the visit with a local notice and one node-log line, and
-// nothing of the visit is saved.
+// nothing of the visit is saved. A new caller whose port never opened has
+// the record the start-up made for him taken back.
 #pragma once
 
 namespace sky {

@@ -196,6 +196,19 @@ std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held
     return static_cast<std::int16_t>(count + 1);
 }
 
+// Whether the file is the one the caller's record went to, and ends with
+// that record as it was written: nothing has come after it, and no one has
+// touched it.
+bool endsWithAddedRecord(const Session& s, LockedFile& file) {
+    const std::int64_t wholeRecords = file.length() / static_cast<std::int64_t>(recordSize);
+    if (file.identity() != *s.addedRecordFile || wholeRecords != s.playerRecordNumber) {
+        return false;
+    }
+    std::array<char, recordSize> bytes{};
+    return file.readAt(offsetOf(s.playerRecordNumber), bytes.data(), bytes.size()) == bytes.size() &&
+           std::string_view(bytes.data(), bytes.size()) == s.currentRecord;
+}
+
 }  // namespace
 
 PlayerRecord heldRecord(const Session& s) {
@@ -223,11 +236,15 @@ void findOrAddPlayer(Session& s) {
     holdVisitLock(s);
     // Held from the count to the new record, so nodes take turns.
     LockedFile file(path);
+    const FileIdentity opened = file.identity();
     // Another node may have made the file since it was missing.
     if (existed || file.length() > 0) {
         findInFile(s, file);
     } else {
         startFile(s, file);
+    }
+    if (s.playState == PlayState::NewPlayer) {
+        s.addedRecordFile = opened;
     }
 }
 
@@ -253,6 +270,33 @@ void savePlayerRecord(Session& s) {
     }
     // The record is back at its number: records may move again.
     releaseVisitLock(s);
+}
+
+void takeBackNewRecord(Session& s) {
+    if (s.playState != PlayState::NewPlayer || !s.addedRecordFile || s.playerRecordNumber < 1) {
+        return;
+    }
+    const Text path = playerFilePath(s);
+    try {
+        LockedFile file(path);
+        const bool ours = endsWithAddedRecord(s, file);
+        if (ours) {
+            file.truncate(offsetOf(s.playerRecordNumber));
+        }
+        file.close();
+        if (!ours) {
+            session::tellSystemLog(s, session::Severity::Warning,
+                                   session::plainAscii(path) + " changed during the visit: record " +
+                                       digits(s.playerRecordNumber) + " of " +
+                                       session::plainAscii(s.callerName) +
+                                       ", whose line never opened, is kept");
+            return;
+        }
+        s.addedRecordFile.reset();
+        s.playerRecordNumber = 0;
+    } catch (const ProgramError& error) {
+        session::reportFileFailure(s, "cannot take the new caller's record back from", path, error);
+    }
 }
 
 }  // namespace sky::players

@@ -37,4 +37,10 @@ void findOrAddPlayer(Session& s);
 // Writes the current record back with the caller's identity and today's date.
 void savePlayerRecord(Session& s);
 
+// Takes back the record findOrAddPlayer added, for a caller who never
+// reached the door and so has not spent his day: only while the file is the
+// one it went to and still ends with it as written. Never fails the ending
+// it serves; what kept the record is told to the system log.
+void takeBackNewRecord(Session& s);
+
 }  // namespace sky::players

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "base/files.hpp"
 #include "base/texts.hpp"
 #include "base/visit_locks.hpp"
 #include "session/totals.hpp"
@@ -75,6 +77,8 @@ struct SessionState {
     std::vector<Text> systemLogLines;
     // Held while the visit may write its record back (players/visit_lock).
     std::unique_ptr<VisitLockFile> visitLock;
+    // The player file this visit appended the caller's record to.
+    std::optional<FileIdentity> addedRecordFile;
 };
 
 // Whether the drop file asks for the FOSSIL driver: its line trimmed, and

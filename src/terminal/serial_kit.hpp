@@ -69,6 +69,9 @@ public:
     // Whether the caller is gone, whatever the watch says; nothing before
     // the line was opened.
     std::optional<bool> callerGone();
+    // A remote port was asked for and would not open: the caller never
+    // reached the door.
+    bool portShut() const { return portShut_; }
 
 private:
     bool carrierLostNow();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/endings.hpp"
@@ -208,37 +211,101 @@ TEST(SerialKit, AVisitInUtf8SendsTheAnsiScreenInUtf8AndARipCallersAsItIs) {
 
 class RefusingOpener : public LineOpener {
 public:
-    RefusingOpener(const char* device, int cause) : failure_{device, cause} {}
-    OpenedLine open(const LineSettings&) override { return {nullptr, failure_}; }
+    RefusingOpener(const char* device, int cause, std::function<void()> meanwhile)
+        : failure_{device, cause}, meanwhile_(std::move(meanwhile)) {}
+    OpenedLine open(const LineSettings&) override {
+        meanwhile_();
+        return {nullptr, failure_};
+    }
 
 private:
     LineFailure failure_;
+    std::function<void()> meanwhile_;
 };
+
+// What another node, or the sysop, does to the player file while the door
+// tries the port, after the search.
+enum class Meanwhile : std::uint8_t { Nothing, Appended, Changed, Replaced, MadeADirectory };
+
+void change(const NodeDirectory& dir, Meanwhile what) {
+    const std::string players = dir.read("SKYHOL.DAT");
+    switch (what) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::Appended:
+            dir.write("SKYHOL.DAT", players + playerFile({knownCaller("OTHER NODE")}));
+            break;
+        case Meanwhile::Changed:
+            dir.write("SKYHOL.DAT", players.substr(0, players.size() - 1) + "X");
+            break;
+        case Meanwhile::Replaced:
+            dir.write("SKYHOL.NEW", players);
+            std::filesystem::rename(dir.path() + "/SKYHOL.NEW", dir.path() + "/SKYHOL.DAT");
+            break;
+        case Meanwhile::MadeADirectory:
+            std::filesystem::remove(dir.path() + "/SKYHOL.DAT");
+            std::filesystem::create_directory(dir.path() + "/SKYHOL.DAT");
+            break;
+    }
+}
 
 // A port the door cannot open is a caller without carrier: the visit ends
 // as a loss of carrier before its first screen, his day unspent, and the
 // system log names the port and the reason, since a forgotten dialout group
-// looks like a hang-up anywhere else.
+// looks like a hang-up anywhere else. A new caller's record, added by the
+// search, is taken back while the file still ends with it as written;
+// otherwise it stays, and the system log says so.
 TEST(SerialKit, APortThatCannotBeOpenedIsALossOfCarrierBeforeAnythingIsSpent) {
+    const std::string noDevice =
+        "node 1: cannot open the caller's line COM1, /dev/ttyS0: No such file or directory";
+    const std::string kept =
+        "node 1: SKYHOL.DAT changed during the visit: record 2 of ANNE NEW, whose line "
+        "never opened, is kept";
     struct Case {
-        const char* device;
+        const char* name;
         int cause;
-        const char* told;
+        bool newCaller;
+        Meanwhile meanwhile;
+        std::vector<std::string> told;
     };
     const Case cases[] = {
-        {"/dev/ttyS0", ENOENT,
-         "node 1: cannot open the caller's line COM1, /dev/ttyS0: No such file or directory"},
-        {"/dev/ttyS0", EACCES, "node 1: cannot open the caller's line COM1, /dev/ttyS0: Permission denied"},
-        {"/dev/ttyS0", ENOTTY,
-         "node 1: cannot open the caller's line COM1, /dev/ttyS0: Inappropriate ioctl for device"},
+        {"no device", ENOENT, false, Meanwhile::Nothing, {noDevice}},
+        {"no right to it",
+         EACCES,
+         false,
+         Meanwhile::Nothing,
+         {"node 1: cannot open the caller's line COM1, /dev/ttyS0: Permission denied"}},
+        {"no terminal",
+         ENOTTY,
+         false,
+         Meanwhile::Nothing,
+         {"node 1: cannot open the caller's line COM1, /dev/ttyS0: Inappropriate ioctl for device"}},
+        {"a new caller", ENOENT, true, Meanwhile::Nothing, {noDevice}},
+        {"a new caller, another record after his", ENOENT, true, Meanwhile::Appended, {noDevice, kept}},
+        {"a new caller, his record changed", ENOENT, true, Meanwhile::Changed, {noDevice, kept}},
+        {"a new caller, the file replaced", ENOENT, true, Meanwhile::Replaced, {noDevice, kept}},
+        {"a new caller, the file gone",
+         ENOENT,
+         true,
+         Meanwhile::MadeADirectory,
+         {noDevice, "node 1: cannot take the new caller's record back from SKYHOL.DAT: Is a directory"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.told);
+        SCOPED_TRACE(c.name);
         NodeDirectory dir;
         Visit visit;
-        RefusingOpener opener(c.device, c.cause);
+        std::string changed;
+        RefusingOpener opener("/dev/ttyS0", c.cause, [&] {
+            change(dir, c.meanwhile);
+            changed = dir.read("SKYHOL.DAT");
+        });
         const std::string players = playerFile({knownCaller()});
-        dir.write("INFO.1", DropFile{}.text());
+        DropFile drop;
+        if (c.newCaller) {
+            drop.lines[6] = "ANNE";
+            drop.lines[7] = "NEW";
+        }
+        dir.write("INFO.1", drop.text());
         dir.write("SKYHOL.DEF", Configuration{}.text());
         dir.write("SKYHOL.DAT", players);
         dir.write("INTRO1.ANS", "intro");
@@ -248,13 +315,14 @@ TEST(SerialKit, APortThatCannotBeOpenedIsALossOfCarrierBeforeAnythingIsSpent) {
         const std::string log = dir.read("NODE1.LOG");
         EXPECT_NE(log.find("LOSS OF CARRIER...NODE:1"), std::string::npos);
         EXPECT_EQ(log.find("exited"), std::string::npos);
-        EXPECT_EQ(dir.read("INFO.1"), DropFile{}.text());
-        EXPECT_EQ(dir.read("SKYHOL.DAT"), players);
+        EXPECT_EQ(log.find("ERROR"), std::string::npos);
+        EXPECT_EQ(dir.read("INFO.1"), drop.text());
+        EXPECT_EQ(dir.read("SKYHOL.DAT"), c.meanwhile == Meanwhile::Nothing ? players : changed);
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             EXPECT_NE(entry.path().filename().string().substr(0, 4), "MAIL");
         }
         EXPECT_LT(visit.clock.elapsed(), 10'000);  // not two minutes of play on no line
-        EXPECT_EQ(visit.systemLog.lines(), std::vector<std::string>{c.told});
+        EXPECT_EQ(visit.systemLog.lines(), c.told);
     }
 }
 

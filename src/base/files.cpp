@@ -382,7 +382,10 @@ void removeIfEmpty(std::string_view path) {
     }
     const int raw = openRetrying(name, O_RDWR | O_NONBLOCK);
     if (raw < 0 && (errno == EACCES || errno == EPERM)) {
-        removeFile(path);  // not ours to lock: delete it as before
+        // Not ours to lock: delete it as before, but only while still empty.
+        if (info.st_size == 0) {
+            removeFile(path);
+        }
         return;
     }
     if (raw < 0) {

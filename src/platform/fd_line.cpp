@@ -91,7 +91,10 @@ int FdLine::waitFd() const {
 }
 
 void FdLine::woken(short revents) {
+    const std::size_t before = in_.size() - inHead_;
     take(revents);
+    // Bytes from the caller woke the door: what it sends next answers them.
+    answerOwed_ = answerOwed_ || in_.size() - inHead_ > before;
     // The sleep has asked the kernel: a second look now would only repeat it.
     events_->looked(check_);
 }
@@ -173,6 +176,16 @@ void FdLine::takeInNow() {
 void FdLine::send(std::string_view bytes) {
     if (lost_ || closed_) {
         return;
+    }
+    if (answerOwed_ && !bytes.empty()) {
+        // The answer's first byte goes out at once, as a UART would send it,
+        // while the door works out the rest. Only one: the rest, a prompt
+        // among it, waits for the flush after the next prompt's discard, so
+        // that no answer to it can come in before the discard.
+        answerOwed_ = false;
+        out_.push_back(bytes.front());
+        flush();
+        bytes.remove_prefix(1);
     }
     // Most sends are one byte of a colour-coded text.
     if (bytes.size() == 1) {

@@ -93,6 +93,8 @@ private:
     LinePatience patience_;
     std::int64_t lastWrite_ = 0;
     bool wrote_ = false;
+    // The caller's bytes woke the door and nothing has been sent since.
+    bool answerOwed_ = false;
 };
 
 }  // namespace sky::platform

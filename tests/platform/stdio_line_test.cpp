@@ -72,6 +72,24 @@ TEST_F(StdioLineTest, SendsBytesExactlyAndReadsInput) {
     EXPECT_TRUE(line.carrier());
 }
 
+TEST_F(StdioLineTest, TheFirstByteOfAnAnswerGoesOutAtOnceTheRestAtTheFlush) {
+    StdioLine line(in.readEnd.get(), out.writeEnd.get(), events);
+    writeAll(in.writeEnd.get(), "x");
+    tick();  // the caller's key wakes the door
+    ASSERT_TRUE(line.dataWaiting());
+    EXPECT_EQ(line.readByte(), 'x');
+    line.send("MENU");
+    EXPECT_EQ(readNow(out.readEnd.get()), "M");
+    line.send("(Y/N) ");
+    EXPECT_EQ(readNow(out.readEnd.get()), "");  // the prompt waits for the flush
+    line.flush();
+    EXPECT_EQ(readBytes(out.readEnd.get(), 9), "ENU(Y/N) ");
+
+    tick();  // a wake with nothing from the caller owes no answer
+    line.send("P");
+    EXPECT_EQ(readNow(out.readEnd.get()), "");
+}
+
 TEST_F(StdioLineTest, EndOfInputDropsCarrierAndNoLongerWakesTheSleep) {
     StdioLine line(in.readEnd.get(), out.writeEnd.get(), events);
     writeAll(in.writeEnd.get(), "z");

@@ -159,14 +159,14 @@ bool DoorProcess::waitForAfter(std::size_t from, const std::string& text, std::c
     return true;
 }
 
-int DoorProcess::waitForAny(const std::vector<std::string>& texts, std::size_t& from,
-                            std::chrono::seconds patience) {
+int waitForAny(int fd, std::string& output, const std::vector<std::string>& texts, std::size_t& from,
+               std::chrono::seconds patience) {
     const auto until = Clock::now() + patience;
     for (bool open = true;;) {
         std::size_t first = std::string::npos;
         int which = -1;
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            const std::size_t at = output_.find(texts[i], from);
+            const std::size_t at = output.find(texts[i], from);
             if (at < first) {
                 first = at;
                 which = static_cast<int>(i);
@@ -179,8 +179,13 @@ int DoorProcess::waitForAny(const std::vector<std::string>& texts, std::size_t& 
         if (!open || Clock::now() >= until) {
             return -1;
         }
-        open = readSome(100);
+        open = readSome(fd, output, 100);
     }
+}
+
+int DoorProcess::waitForAny(const std::vector<std::string>& texts, std::size_t& from,
+                            std::chrono::seconds patience) {
+    return testing::waitForAny(fromDoor_, output_, texts, from, patience);
 }
 
 std::optional<Clock::time_point> DoorProcess::whenLongerThan(std::size_t received,

@@ -15,6 +15,12 @@ namespace sky::testing {
 // to `output`; false once the other end is gone.
 bool readSome(int fd, std::string& output, int timeoutMs);
 
+// The first of `texts` to appear in `output` at or after `from`, reading
+// `fd` until one comes: its index, with `from` moved past it; -1 when the
+// other end closed or `patience` ran out first.
+int waitForAny(int fd, std::string& output, const std::vector<std::string>& texts, std::size_t& from,
+               std::chrono::seconds patience);
+
 // How the door is started.
 struct StartAs {
     // The caller's connection: pipes, or a pseudo-terminal of 24 x 80 that

@@ -1,9 +1,12 @@
 #include "end_to_end/front_end.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +92,11 @@ bool Stream::waitFor(const std::string& text, std::chrono::seconds patience) {
     return true;
 }
 
+int Stream::waitForAny(const std::vector<std::string>& texts, std::size_t& from,
+                       std::chrono::seconds patience) {
+    return fd_ >= 0 ? testing::waitForAny(fd_, output_, texts, from, patience) : -1;
+}
+
 void Stream::readWhileBusy(std::chrono::milliseconds quiet, std::chrono::seconds patience) {
     const auto until = Clock::now() + patience;
     for (std::size_t had = output_.size() + 1; had != output_.size() && millisUntil(until) > 0;) {
@@ -165,6 +173,42 @@ std::optional<std::string> runToEnd(const std::vector<std::string>& words, std::
         return std::nullopt;
     }
     return child.stream.output();
+}
+
+std::string freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    std::string port;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = std::to_string(ntohs(address.sin_port));
+    }
+    ::close(fd);
+    return port;
+}
+
+int connectTo(const std::string& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::strtol(port.c_str(), nullptr, 10)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 std::string readFile(const std::string& path) {

@@ -45,6 +45,11 @@ public:
     // shown again is waited for again; false when the other side closed or
     // `patience` ran out first.
     bool waitFor(const std::string& text, std::chrono::seconds patience = std::chrono::seconds(30));
+    // The first of `texts` in the output at or after `from`, reading until
+    // one comes: its index, with `from` moved past it; -1 when the other
+    // side closed or `patience` ran out first.
+    int waitForAny(const std::vector<std::string>& texts, std::size_t& from,
+                   std::chrono::seconds patience = std::chrono::seconds(30));
     // Reads for as long as bytes come within `quiet` (bounded by `patience`).
     void readWhileBusy(std::chrono::milliseconds quiet, std::chrono::seconds patience);
     bool type(const std::string& keys);
@@ -96,6 +101,13 @@ private:
 // nothing when it failed or did not end within `patience`.
 std::optional<std::string> runToEnd(const std::vector<std::string>& words,
                                     std::chrono::seconds patience = std::chrono::seconds(10));
+
+// A loopback TCP port that was free a moment ago; empty when none was.
+std::string freePort();
+// A connection to `port` on loopback, or -1.
+int connectTo(const std::string& port);
+// How often `piece` stands in `text`.
+std::size_t count(const std::string& text, const std::string& piece);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);

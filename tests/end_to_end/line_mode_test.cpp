@@ -29,54 +29,6 @@ const std::vector<std::string> prompts = {
     "MAKE A WISH   ", "K,B,N",        "(1,2,3,4,5) ",     "(Y/N) ",
 };
 
-int connectTo(const std::string& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(std::strtol(port.c_str(), nullptr, 10)));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The first of `texts` in the output from `from` on, reading until one
-// comes: its index, with `from` moved past it; -1 when the door closed the
-// connection or `patience` ran out first.
-int waitForAny(Stream& stream, const std::vector<std::string>& texts, std::size_t& from,
-               std::chrono::seconds patience = 30s) {
-    const auto until = std::chrono::steady_clock::now() + patience;
-    for (bool open = true;;) {
-        std::size_t first = std::string::npos;
-        int which = -1;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            const std::size_t at = stream.output().find(texts[i], from);
-            if (at < first) {
-                first = at;
-                which = static_cast<int>(i);
-            }
-        }
-        if (which >= 0) {
-            from = first + texts[static_cast<std::size_t>(which)].size();
-            return which;
-        }
-        if (!open || std::chrono::steady_clock::now() >= until) {
-            return -1;
-        }
-        open = stream.readSome(100);
-    }
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 // What the messenger must carry of the totals the stats screen showed.
 MailCommands deliveryOf(const std::string& told) {
     const struct {
@@ -132,7 +84,7 @@ TEST(LineModeCaller, EveryQuestionOfAJourneyWaitsForTheCallersOwnLine) {
     std::size_t from = 0;
     int answered = 0;
     for (; answered < 200; ++answered) {
-        const int which = waitForAny(screen, waiting, from);
+        const int which = screen.waitForAny(waiting, from);
         ASSERT_GE(which, 0) << screen.output();
         const std::string& prompt = waiting[static_cast<std::size_t>(which)];
         if (prompt == farewell) {

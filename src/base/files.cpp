@@ -199,19 +199,36 @@ std::string_view RawReader::read(char* buffer, std::size_t size) {
     return {buffer, size};
 }
 
+namespace {
+
+// An ordinary file opened and locked whole. A file renamed over the name
+// while the lock was awaited (a rotated log, a rewritten player file) is let
+// go for the one at the name now, so the lock always covers what the name
+// holds.
+Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error, const std::string& name)) {
+    for (;;) {
+        // Without O_NONBLOCK a FIFO with no reader would block here for good.
+        const int raw = openRetrying(name, flags | O_NONBLOCK);
+        if (raw < 0 && errno == ENXIO) {
+            refuseSpecialFile();
+        } else if (raw < 0) {
+            fail(errno, name);
+        }
+        Descriptor fd(raw);
+        regularFile(fd.get());
+        lockWholeFile(fd.get(), name);
+        if (stillNamed(name, fd.get())) {
+            return fd;
+        }
+    }
+}
+
+}  // namespace
+
 void appendBlock(std::string_view path, std::string_view block) {
     checkName(path);
     const std::string name = resolveName(path);
-    // Without O_NONBLOCK a FIFO with no reader would block here for good.
-    const int raw = openRetrying(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK);
-    if (raw < 0 && errno == ENXIO) {
-        refuseSpecialFile();
-    } else if (raw < 0) {
-        failOpening(errno, name);
-    }
-    Descriptor fd(raw);
-    regularFile(fd.get());
-    lockWholeFile(fd.get(), name);
+    Descriptor fd = openLocked(name, O_WRONLY | O_APPEND | O_CREAT, failOpening);
     // Every writer holds the lock, so the end found now is where this block
     // begins; a block that does not fit is cut off again, and the next one
     // starts on a line of its own.
@@ -263,32 +280,12 @@ void removeFile(std::string_view path) {
     }
 }
 
-namespace {
-
-int openLocked(const std::string& name) {
-    for (;;) {
-        const int raw = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
-        if (raw < 0 && errno == ENXIO) {
-            refuseSpecialFile();
-        } else if (raw < 0) {
-            failWithErrno(errno);
-        }
-        Descriptor fd(raw);
-        regularFile(fd.get());
-        lockWholeFile(fd.get(), name);
-        if (stillNamed(name, fd.get())) {
-            const int locked = fd.get();
-            fd.release();
-            return locked;
-        }
-    }
-}
-
-}  // namespace
-
 LockedFile::LockedFile(std::string_view path) : fd_(-1) {
     checkName(path);
-    fd_ = openLocked(resolveName(path));
+    Descriptor fd = openLocked(resolveName(path), O_RDWR | O_CREAT,
+                               [](int error, const std::string&) { failWithErrno(error); });
+    fd_ = fd.get();
+    fd.release();
 }
 
 LockedFile::~LockedFile() {

@@ -650,6 +650,27 @@ TEST(LockedFile, ANodeWaitingWhileTheFileIsRenamedOverLocksTheNewFile) {
     EXPECT_EQ(dir.read("SKYHOL.DAT"), "Nhe new file");
 }
 
+// A log rotated by rename while a node waits for its lock: the block goes to
+// the new log at the name, not to the one rotated away.
+TEST(LockedFile, ABlockAwaitingTheLockWhileTheLogIsRotatedGoesToTheNewLog) {
+    NodeDirectory dir;
+    dir.write("NODE1.LOG", "old\r\n");
+    NotingWaiter waiter;
+    const LockWaiterScope waiting(waiter);
+    auto holder = std::make_unique<LockedFile>("NODE1.LOG");
+    std::thread node([] { appendBlock("NODE1.LOG", "block\r\n"); });
+    for (int i = 0; i < 2000 && !waiter.someoneWaits(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(waiter.someoneWaits());
+    std::filesystem::rename(dir.path() + "/NODE1.LOG", dir.path() + "/NODE1.LOG.1");
+    dir.write("NODE1.LOG", "");
+    holder.reset();
+    node.join();
+    EXPECT_EQ(dir.read("NODE1.LOG"), "block\r\n");
+    EXPECT_EQ(dir.read("NODE1.LOG.1"), "old\r\n");
+}
+
 // A wait for a lock another holds is a loop of tries, each refusal handed to
 // the waiter, which may end the wait by throwing; nothing is left locked or
 // open behind it, and the try after the lock came free takes it.

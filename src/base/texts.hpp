@@ -34,4 +34,15 @@ inline std::string_view trim(std::string_view text) {
     return trimRight(trimLeft(text));
 }
 
+// A text as the sysop may read it on his terminal: control bytes in caret
+// form (ESC as ^[, DEL as ^?), so that a name from the drop file or the
+// configuration cannot drive the terminal or forge a line; CP437's other
+// bytes stay.
+Text visibleText(std::string_view text);
+
+// A text as the system log may hold it, plain ASCII: control bytes and
+// bytes past ASCII in cat -v's notation (^[ for ESC, M-a for 0xE1), so a
+// name from a file can neither forge a line nor break one.
+Text plainAscii(std::string_view text);
+
 }  // namespace sky

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "base/texts.hpp"
+
 namespace sky::platform {
 
 namespace {
@@ -35,16 +37,8 @@ std::optional<terminal::LineCharset> charsetNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// A text from outside, fit for a log line: printable ASCII, and short.
-std::string plain(std::string_view text) {
-    constexpr std::size_t longest = 40;
-    std::string out;
-    for (const char c : text.substr(0, longest)) {
-        const auto byte = static_cast<unsigned char>(c);
-        out += byte >= 0x20 && byte < 0x7F ? c : '?';
-    }
-    return out;
-}
+// A value from outside is cut short before it goes into a log line.
+constexpr std::size_t longestShown = 40;
 
 }  // namespace
 
@@ -74,7 +68,9 @@ DoorCommandLine doorCommandLine(int argc, const char* const* argv, const char* c
 
 std::string unknownCharsetLine(const DoorCommandLine& command) {
     const std::string_view tail = command.tail;
-    return "node " + plain(tail.substr(0, tail.find(' '))) + ": SKYHOL_CHARSET=" + plain(command.variable) +
+    const std::string_view node = tail.substr(0, std::min(tail.find(' '), longestShown));
+    return "node " + plainAscii(node) +
+           ": SKYHOL_CHARSET=" + plainAscii(std::string_view(command.variable).substr(0, longestShown)) +
            " names no charset (utf8 or cp437); the line stays CP437";
 }
 

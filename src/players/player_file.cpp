@@ -262,10 +262,10 @@ void savePlayerRecord(Session& s) {
     writeRecord(file, number, record);
     file.close();
     if (number != s.playerRecordNumber) {
-        session::tellSystemLog(s, session::Severity::Warning,
-                               session::plainAscii(playerFilePath(s)) + " changed during the visit: " +
-                                   session::plainAscii(s.callerName) + " saved as record " + digits(number) +
-                                   ", not " + digits(s.playerRecordNumber));
+        session::tellSystemLog(
+            s, session::Severity::Warning,
+            plainAscii(playerFilePath(s)) + " changed during the visit: " + plainAscii(s.callerName) +
+                " saved as record " + digits(number) + ", not " + digits(s.playerRecordNumber));
         s.playerRecordNumber = number;
     }
     // The record is back at its number: records may move again.
@@ -286,9 +286,8 @@ void takeBackNewRecord(Session& s) {
         file.close();
         if (!ours) {
             session::tellSystemLog(s, session::Severity::Warning,
-                                   session::plainAscii(path) + " changed during the visit: record " +
-                                       digits(s.playerRecordNumber) + " of " +
-                                       session::plainAscii(s.callerName) +
+                                   plainAscii(path) + " changed during the visit: record " +
+                                       digits(s.playerRecordNumber) + " of " + plainAscii(s.callerName) +
                                        ", whose line never opened, is kept");
             return;
         }

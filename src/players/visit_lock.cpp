@@ -31,17 +31,16 @@ void holdVisitLock(Session& s) {
         const double giveUp = terminal::clockMillis(s) + longestWaitSeconds * 1000.0;
         while (!lock->tryHoldNode(s.nodeNumber)) {
             if (terminal::clockMillis(s) >= giveUp) {
-                session::tellSystemLog(s, session::Severity::Warning,
-                                       session::plainAscii(path) +
-                                           " stayed locked by skyhol-admin; the visit goes on without it");
+                session::tellSystemLog(
+                    s, session::Severity::Warning,
+                    plainAscii(path) + " stayed locked by skyhol-admin; the visit goes on without it");
                 return;
             }
             terminal::waitSeconds(s, 1);
         }
     } catch (const ProgramError& error) {
         session::tellSystemLog(s, session::Severity::Warning,
-                               "cannot lock " + session::plainAscii(path) + ": " +
-                                   session::failureReason(error) +
+                               "cannot lock " + plainAscii(path) + ": " + session::failureReason(error) +
                                    "; the visit goes on, unseen by skyhol-admin");
         return;
     }

@@ -33,21 +33,6 @@ Text hyphens(std::size_t count) {
     return Text(count, '-');
 }
 
-Text visibleText(std::string_view text) {
-    Text visible;
-    visible.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            visible.push_back('^');
-            visible.push_back(static_cast<char>(byte ^ 0x40));
-        } else {
-            visible.push_back(c);
-        }
-    }
-    return visible;
-}
-
 void appendLog(Session& s, std::string_view path, std::string_view block) {
     try {
         appendBlock(path, block);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/texts.hpp"
 #include "session/session_state.hpp"
 
 namespace sky {
@@ -35,11 +36,6 @@ Text nodeLogPath(const Session& s);
 Text errorLogPath(const Session& s);
 Text sysopLogPath(const Session& s);
 Text hyphens(std::size_t count);
-
-// A text as the sysop may read it on his terminal: control bytes in caret
-// form (ESC as ^[, DEL as ^?), so that a name from the drop file or the
-// configuration cannot drive the terminal or forge a line.
-Text visibleText(std::string_view text);
 
 // Appends a block to a log; one the log cannot take is told to the system
 // log before it fails as any file does.

@@ -15,25 +15,6 @@ constexpr std::size_t mostLinesTold = 32;
 
 }  // namespace
 
-Text plainAscii(std::string_view text) {
-    Text plain;
-    plain.reserve(text.size());
-    for (const char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            plain += "M-";
-            byte = static_cast<unsigned char>(byte - 0x80);
-        }
-        if (byte < 0x20 || byte == 0x7F) {
-            plain.push_back('^');
-            plain.push_back(static_cast<char>(byte ^ 0x40));
-        } else {
-            plain.push_back(static_cast<char>(byte));
-        }
-    }
-    return plain;
-}
-
 Text failureReason(const ProgramError& error) {
     if (!error.refusedLink.empty()) {
         return "a symbolic link of another user, not followed";

@@ -18,11 +18,6 @@ namespace sky::session {
 
 using Severity = terminal::SystemLog::Severity;
 
-// A text as the system log may hold it, plain ASCII: control bytes and
-// bytes past ASCII in cat -v's notation (^[ for ESC, M-a for 0xE1), so a
-// name from a file can neither forge a line nor break one.
-Text plainAscii(std::string_view text);
-
 // Why a failure happened, as the system log words it: the system's text
 // for its errno, or what the error code says when there is none.
 Text failureReason(const ProgramError& error);

@@ -61,11 +61,7 @@ void SerialKit::checkCarrier() {
 }
 
 void SerialKit::sendText(std::string_view text) {
-    if (!line_) {
-        checkCarrier();
-        return;
-    }
-    if (carrierLostNow()) {
+    if (!line_ || carrierLostNow()) {
         checkCarrier();
         return;  // the rest of the text is dropped
     }
@@ -119,11 +115,7 @@ bool SerialKit::look() {
 }
 
 std::int16_t SerialKit::dataWaiting() {
-    if (!line_) {
-        checkCarrier();
-        return 0;
-    }
-    if (carrierLostNow()) {
+    if (!line_ || carrierLostNow()) {
         checkCarrier();
         return 0;
     }

@@ -53,7 +53,7 @@ TEST(DoorCommandLine, AnUnknownCharsetVariableIsToldInPlainAscii) {
     const DoorCommandLine misspelt = doorCommandLine(2, argv.data(), "utf\x1b[2J");
     EXPECT_TRUE(misspelt.unknownVariable);
     EXPECT_EQ(unknownCharsetLine(misspelt),
-              "node 3: SKYHOL_CHARSET=utf?[2J names no charset (utf8 or cp437); the line stays CP437");
+              "node 3: SKYHOL_CHARSET=utf^[[2J names no charset (utf8 or cp437); the line stays CP437");
     for (const char* quiet : {static_cast<const char*>(nullptr), "", "utf8", "cp437"}) {
         EXPECT_FALSE(doorCommandLine(2, argv.data(), quiet).unknownVariable) << (quiet ? quiet : "unset");
     }

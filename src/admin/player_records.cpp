@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "admin/tool.hpp"
 #include "base/files.hpp"
 #include "base/texts.hpp"
 #include "terminal/calendar.hpp"
 #include "terminal/cp437.hpp"
+#include "terminal/time.hpp"
 
 namespace sky::admin {
 
@@ -125,10 +125,7 @@ std::optional<std::int64_t> dateDay(std::string_view text) {
 
 std::string dateText(std::int64_t day) {
     const terminal::CivilDate date = terminal::civilDate(day);
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%02d-%02d-%04d", date.month % 100, date.day % 100,
-                  date.year % 10000);
-    return {text.data()};
+    return terminal::dateText(date.year, date.month, date.day);
 }
 
 }  // namespace sky::admin

@@ -41,9 +41,13 @@ Text minutesLeftText(const Terminal& t, double now) {
 
 Text dateText(Terminal& t) {
     const WallTime now = t.dev.clock.now();
-    char year[16];
-    std::snprintf(year, sizeof year, "%04d", now.year);
-    return twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + year;
+    return dateText(now.year, now.month, now.day);
+}
+
+Text dateText(int year, int month, int day) {
+    char yearText[16];
+    std::snprintf(yearText, sizeof yearText, "%04d", year);
+    return twoDigits(month) + "-" + twoDigits(day) + "-" + yearText;
 }
 
 Text timeText(Terminal& t) {

@@ -15,8 +15,9 @@ double clockMillis(Terminal& t);
 // The whole minutes left before sessionEnd at clock value `now`, as the
 // status line shows them (" 29").
 Text minutesLeftText(const Terminal& t, double now);
-// MM-DD-YYYY
+// MM-DD-YYYY, today's date as the door writes it.
 Text dateText(Terminal& t);
+Text dateText(int year, int month, int day);
 // HH:MM:SS
 Text timeText(Terminal& t);
 

@@ -218,14 +218,14 @@ void unlockWholeFile(int fd) {
     struct flock whole {};
     whole.l_type = F_UNLCK;
     whole.l_whence = SEEK_SET;
-    for (const int command : {F_OFD_SETLK, F_SETLK}) {
-        while (::fcntl(fd, command, &whole) != 0) {
-            if (errno == EINVAL && command == F_OFD_SETLK) {
-                break;
-            }
-            if (errno != EINTR) {
-                failWithErrno(errno);
-            }
+    // The kind lockWholeFile took: the classic one only where the kernel has
+    // no open-file-description locks.
+    int command = F_OFD_SETLK;
+    while (::fcntl(fd, command, &whole) != 0) {
+        if (errno == EINVAL && command == F_OFD_SETLK) {
+            command = F_SETLK;
+        } else if (errno != EINTR) {
+            failWithErrno(errno);
         }
     }
 }

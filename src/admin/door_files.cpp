@@ -22,7 +22,7 @@ DoorFiles findDoorFiles(std::string_view directory) {
     try {
         files.setUp = frame::readSetUp(files.configuration());
     } catch (const ProgramError& error) {
-        files.setUpProblem = error.code == 53 ? "not found" : session::failureReason(error);
+        files.setUpProblem = error.code == errors::fileNotFound ? "not found" : session::failureReason(error);
     }
     return files;
 }

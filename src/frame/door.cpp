@@ -18,10 +18,6 @@ namespace sky::frame {
 
 namespace {
 
-// Codes of failures the door's own code can meet, beside the file errors.
-constexpr int outOfMemory = 7;
-constexpr int internalError = 51;
-
 using Step = std::function<void()>;
 
 // What runs after `step` ended by throwing; empty when the program is done.
@@ -52,13 +48,13 @@ Step endingAfter(Session& s, const Step& step) {
         if (!error.refusedLink.empty()) {
             session::reportFileFailure(s, "cannot open", error.refusedLink, error);
         }
-        return [&s, error] { onProgramError(s, error.code, error.location, error.cause); };
+        return [&s, error] { onProgramError(s, error.code, error.cause); };
     } catch (const ProgramEnded&) {
         return {};
     } catch (const std::bad_alloc&) {
-        return endingAfter(s, [] { throw ProgramError{outOfMemory, 0}; });
+        return endingAfter(s, [] { throw ProgramError{errors::outOfMemory}; });
     } catch (const std::exception&) {
-        return endingAfter(s, [] { throw ProgramError{internalError, 0}; });
+        return endingAfter(s, [] { throw ProgramError{errors::internalError}; });
     }
 }
 

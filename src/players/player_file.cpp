@@ -23,9 +23,6 @@ namespace sky::players {
 
 namespace {
 
-// The error trap's code for a full file.
-constexpr int badRecordNumber = 63;
-
 using door_files::numberedRecords;
 using door_files::recordOffset;
 
@@ -123,7 +120,7 @@ void findInFile(Session& s, LockedFile& file) {
             throw *failed;
         }
         if (count >= mostRecords) {
-            throw ProgramError{badRecordNumber, 0};
+            throw ProgramError{errors::badRecordNumber};
         }
         s.playerRecordNumber = static_cast<std::int16_t>(count + 1);
         s.playState = PlayState::NewPlayer;
@@ -166,7 +163,7 @@ std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held
         return *found;
     }
     if (count >= mostRecords) {
-        throw ProgramError{badRecordNumber, 0};
+        throw ProgramError{errors::badRecordNumber};
     }
     return static_cast<std::int16_t>(count + 1);
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "admin/commands.hpp"
+#include "admin/player_records.hpp"
+#include "doubles/utf8_cases.hpp"
 #include "doubles/visit.hpp"
 #include "players/player_record.hpp"
 #include "terminal/calendar.hpp"
@@ -191,6 +193,15 @@ TEST_F(AdminTest, AScreenIsShownFromItsCellsNeverItsOwnSequences) {
     EXPECT_EQ(coloured.out.find("\x1b]"), std::string::npos);
 
     EXPECT_EQ(run(dir, {"screen", "MISSING"}).status, 1);
+}
+
+// A typed name's PC glyphs are the file's bytes; anything else, not being
+// one, is kept as typed and so matches no stored name.
+TEST(AdminTypedNames, AreReadAsTheDoorReadsUtf8) {
+    for (const auto& c : testing::utf8Cases) {
+        const std::string expected = c.cp437 ? std::string(1, static_cast<char>(*c.cp437)) : c.bytes;
+        EXPECT_EQ(nameInFile(c.bytes + "q", true), expected + "q") << c.name;
+    }
 }
 
 TEST(AdminCommandLine, HelpAndVersionAnswerAlone) {

@@ -151,7 +151,7 @@ void readDropFile(Session& s) {
     (void)players::mailFileName(s);
     if (s.ripText == "RIP YES") {
         localLine(s, "RIP ENABLED");
-        s.ripEnabled = 1;
+        s.ripEnabled = true;
     } else {
         localLine(s, "NO RIP");
     }

@@ -131,7 +131,7 @@ void rewardTalk(Session& s, const OldManForm& form, std::int16_t amount) {
         return;
     }
     addTo(s.oldManVisits, 1);
-    if (s.oldManPaidToday != 0) {
+    if (s.oldManPaidToday) {
         terminal::printTexts(s, form.paidToday);
         return;
     }

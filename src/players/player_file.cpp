@@ -111,8 +111,8 @@ void findInFile(Session& s, LockedFile& file) {
         s.playerRecordNumber = *found;
         if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
             s.playState = PlayState::PlayedToday;
-            s.wagonFixedToday = 1;
-            s.oldManPaidToday = 1;
+            s.wagonFixedToday = true;
+            s.oldManPaidToday = true;
         }
     } else {
         showNewPlayer(s);

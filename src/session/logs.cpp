@@ -54,7 +54,7 @@ void appendLines(Session& s, std::string_view path, std::initializer_list<std::s
 namespace {
 
 Text entryLine(Session& s, EntryLine entry) {
-    const bool fossil = s.fossil == 1 && s.release.entryLog.fossilVariant;
+    const bool fossil = s.lineSettings.fossil && s.release.entryLog.fossilVariant;
     switch (entry) {
         case EntryLine::Rule:
             return hyphens(66);
@@ -71,7 +71,7 @@ Text entryLine(Session& s, EntryLine entry) {
         case EntryLine::Port:
             return fossil ? "     PORT : FOSSIL ACTIVE" : "     PORT : " + numberText(s.comPort);
         case EntryLine::Irq:
-            return fossil ? "      IRQ : FOSSIL ACTIVE" : "      IRQ : " + numberText(s.irq);
+            return fossil ? "      IRQ : FOSSIL ACTIVE" : "      IRQ : " + numberText(s.lineSettings.irq);
         case EntryLine::Node:
             return "     NODE : " + numberText(s.nodeNumber);
     }

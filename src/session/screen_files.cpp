@@ -40,7 +40,7 @@ void toConsole(Session& s, terminal::AnsiConsole& console, std::string_view byte
 }  // namespace
 
 Text screenPath(const Session& s, std::string_view name) {
-    return s.screenDirectory + Text(name) + (s.ripEnabled == 1 ? ".RIP" : ".ANS");
+    return s.screenDirectory + Text(name) + (s.ripEnabled ? ".RIP" : ".ANS");
 }
 
 void sendScreen(Session& s, std::string_view name) {

@@ -14,6 +14,7 @@
 #include "base/visit_locks.hpp"
 #include "door_files/drop_file_lines.hpp"
 #include "session/totals.hpp"
+#include "terminal/devices.hpp"
 
 namespace sky {
 
@@ -37,15 +38,11 @@ struct SessionState {
     Text fossilText;
     Text hostStatusText;
     Text gameModeText;
-    std::int16_t ripEnabled = 0;
+    bool ripEnabled = false;
 
-    // The caller's line.
-    std::int16_t irq = 0;
-    std::int16_t fossil = 0;
-    std::int16_t dataBits = 0;
-    std::int16_t parity = 0;
-    std::int32_t lineSpeed = 0;
-    std::int16_t handshake = 3;
+    // The caller's line as the door opens it; the port is the terminal's
+    // comPort, put in at the open.
+    terminal::LineSettings lineSettings{.handshake = 3};
 
     // Configuration.
     Text hostDirectory;
@@ -64,8 +61,8 @@ struct SessionState {
     Text currentRecord;
     std::int16_t playerRecordNumber = 0;
     PlayState playState = PlayState::NotPlayedToday;
-    std::int16_t wagonFixedToday = 0;
-    std::int16_t oldManPaidToday = 0;
+    bool wagonFixedToday = false;
+    bool oldManPaidToday = false;
     std::int16_t encountersDone = 0;
     std::int16_t sackFound = 0;
     std::int16_t oldManVisits = 0;

@@ -29,7 +29,7 @@ void setCaller(Session& s) {
     s.remoteBaudText = "38400";
     s.portBaudText = "19200";
     s.comPort = 2;
-    s.irq = 3;
+    s.lineSettings.irq = 3;
 }
 
 TEST(LogPaths, JoinTheGameDirectoryAsWritten) {
@@ -64,7 +64,7 @@ TEST(EntryLog, FossilBlockInTheGameDirectoryAfterTheDebugPause) {
     setCaller(s);
     s.gameDirectory = "game/";
     s.nodeNumber = 12;
-    s.fossil = 1;
+    s.lineSettings.fossil = 1;
     s.debugMode = 1;
     s.logWritingText = "YES";
     writeEntryLog(s);

@@ -46,16 +46,16 @@ door_files::PlayerRecordBlocks blocksOf(LockedFile& file, std::int16_t count) {
 }
 
 // The caller's record number, or nothing when he is not there; `found`
-// gets the record's bytes. Nothing is shown: the lock is held meanwhile.
+// gets the record. Nothing is shown: the lock is held meanwhile.
 std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std::string_view callerName,
-                                       Text* found = nullptr) {
+                                       PlayerRecord* found = nullptr) {
     auto scan = blocksOf(file, count);
     for (int i = 1; i <= count; ++i) {
         const auto number = static_cast<std::int16_t>(i);
         const std::string_view bytes = scan.record(number);
         if (sameName(bytes.substr(0, nameWidth), callerName)) {
             if (found != nullptr) {
-                found->assign(bytes);
+                *found = decode(bytes);
             }
             return number;
         }
@@ -178,19 +178,17 @@ bool endsWithAddedRecord(const Session& s, LockedFile& file) {
     }
     std::array<char, recordSize> bytes{};
     return file.readAt(recordOffset(s.playerRecordNumber), bytes.data(), bytes.size()) == bytes.size() &&
-           std::string_view(bytes.data(), bytes.size()) == s.currentRecord;
+           decode(std::string_view(bytes.data(), bytes.size())) == s.currentRecord;
 }
 
 }  // namespace
 
 PlayerRecord heldRecord(const Session& s) {
-    // Nothing held yet reads as a record that was never filled in.
-    return s.currentRecord.size() == recordSize ? decode(s.currentRecord) : PlayerRecord{};
+    return s.currentRecord;
 }
 
 void holdRecord(Session& s, const PlayerRecord& record) {
-    const auto bytes = encode(record);
-    s.currentRecord.assign(bytes.data(), bytes.size());
+    s.currentRecord = record;
 }
 
 Text playerFilePath(const Session& s) {

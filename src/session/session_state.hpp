@@ -13,6 +13,7 @@
 #include "base/texts.hpp"
 #include "base/visit_locks.hpp"
 #include "door_files/drop_file_lines.hpp"
+#include "door_files/player_file_layout.hpp"
 #include "session/totals.hpp"
 #include "terminal/devices.hpp"
 
@@ -56,9 +57,9 @@ struct SessionState {
     std::int16_t encounterLimit = 0;
 
     // Game state of the visit.
-    // The caller's record in the player file as its bytes, held from
-    // start-up to exit; players/ reads and writes them.
-    Text currentRecord;
+    // The caller's record in the player file, held from start-up to exit;
+    // players/ reads and writes it.
+    door_files::PlayerRecord currentRecord;
     std::int16_t playerRecordNumber = 0;
     PlayState playState = PlayState::NotPlayedToday;
     bool wagonFixedToday = false;

@@ -61,7 +61,7 @@ double timeSearch(const std::filesystem::path& directory, Attach attach) {
     NoLines lines;
     NoSystemLog systemLog;
     sky::Session s(sky::releases::release057(), {lines, console, clock, random, systemLog});
-    s.gameDirectory = directory.string() + "/";
+    s.setUp[sky::door_files::SetUpLine::GameDirectory] = directory.string() + "/";
     s.callerName = "LAST CALLER";
     s.lordAccount = "1";
     s.lordHandle = "Handle";

@@ -20,7 +20,7 @@ DoorFiles findDoorFiles(std::string_view directory) {
         files.startDirectory.push_back('/');
     }
     try {
-        files.setUp = frame::readSetUp(files.configuration());
+        files.setUp = door_files::readSetUp(files.configuration());
     } catch (const ProgramError& error) {
         files.setUpProblem = error.code == errors::fileNotFound ? "not found" : session::failureReason(error);
     }

@@ -67,7 +67,7 @@ std::string shown(const Tool& tool, std::string_view text) {
     return shownText(text, tool.charset);
 }
 
-constexpr std::array<const char*, frame::configurationLines> lineLabels{
+constexpr std::array<const char*, door_files::setUpLineCount> lineLabels{
     "LORD's directory",      "the door's directory",         "the board's name", "the sysop's first name",
     "the sysop's last name", "node log entry lines",         "debug output",     "reserved",
     "the screen directory",  "encounters a journey may have"};
@@ -85,7 +85,7 @@ void checkConfiguration(Checklist& list) {
         return;
     }
     list.ok(files.configuration() + ": ten lines");
-    const frame::SetUp& setUp = *files.setUp;
+    const door_files::SetUp& setUp = *files.setUp;
     for (std::size_t i = 0; i < setUp.lines.size(); ++i) {
         list.detail("line " + std::to_string(i + 1) + (i < 9 ? "  " : " ") + lineLabels.at(i) + ": \"" +
                     shown(tool, setUp.lines.at(i)) + "\"");
@@ -103,10 +103,10 @@ void checkConfiguration(Checklist& list) {
     list.detail(std::string("node log entry lines ") + (setUp.logWriting() ? "on" : "off") +
                 ", debug output " + (setUp.debug() ? "on" : "off") + ", " +
                 std::to_string(setUp.encounterLimit()) + " encounters a journey");
-    const double asked = numericValue(trim(setUp.lines.at(9)));
+    const double asked = numericValue(trim(setUp[door_files::SetUpLine::EncounterLimit]));
     if (asked != static_cast<double>(setUp.encounterLimit())) {
-        list.warn("line 10 asks for \"" + shown(tool, setUp.lines.at(9)) + "\" encounters; the door takes " +
-                      std::to_string(setUp.encounterLimit()),
+        list.warn("line 10 asks for \"" + shown(tool, setUp[door_files::SetUpLine::EncounterLimit]) +
+                      "\" encounters; the door takes " + std::to_string(setUp.encounterLimit()),
                   "write a number from 5 to 50 on line 10");
     }
 }

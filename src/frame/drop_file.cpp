@@ -130,13 +130,13 @@ void readDropFile(Session& s) {
         reportMissing(s, name);
         session::appendLines(s, session::errorLogPath(s),
                              {"",
-                              s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
+                              s.setUp.hostDirectory() + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
                                   " -> " + " / " + terminal::dateText(s) + " at " + terminal::timeText(s),
                               session::hyphens(66)});
     }
     localLine(s, "");
     showFound(s, name);
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showIntegrity(s, name);
     }
     {
@@ -157,7 +157,7 @@ void readDropFile(Session& s) {
     }
     s.callerName = s.realFirstName + " " + s.realLastName;
     s.comPort = door_files::portNumber(s.comPortText);
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showFields(s);
     }
 }
@@ -169,7 +169,7 @@ void writeBackDropFile(Session& s) {
         session::appendLines(
             s, session::errorLogPath(s),
             {"",
-             s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
+             s.setUp.gameDirectory() + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
                  "Can NOT update NODE.x INFO",
              " / " + terminal::dateText(s) + " at " + terminal::timeText(s), session::hyphens(66)});
     }

@@ -65,7 +65,7 @@ void chooseInterruptLine(Session& s) {
             break;
     }
     localText(s, "IRQ = ");
-    if (trim(s.boardName) == "KESTREL BBS") {
+    if (trim(s.setUp.boardName()) == "KESTREL BBS") {
         if (s.comPort == 4) {
             s.lineSettings.irq = 5;
             localLine(s, numberItem(s.lineSettings.irq));
@@ -121,7 +121,8 @@ void startUp(Session& s, std::string_view commandTail) {
     s.nodeNumber = toInt16(numericValue(trim(s.commandLine)));
 
     readConfiguration(s);
-    if (s.debugMode == 1) {
+    s.encounterLimit = s.setUp.encounterLimit();
+    if (s.setUp.debug()) {
         localText(s, " CALLER IS ON NODE : ");
         localLine(s, numberItem(s.nodeNumber));
     }
@@ -148,7 +149,7 @@ void startUp(Session& s, std::string_view commandTail) {
     }
     openLine(s);
 
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         localLine(s, "ENTERING SKYHOLLOW DOOR");
         terminal::waitSeconds(s, 1);
     }

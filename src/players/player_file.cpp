@@ -75,7 +75,7 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
     for (int i = 1; i <= last; ++i) {
         const auto number = static_cast<std::int16_t>(i);
         showSearching(s, line, number);
-        if (s.debugMode == 1) {
+        if (s.setUp.debug()) {
             showComparison(s, scan.record(number).substr(0, nameWidth));
         }
         if (i == last && found) {
@@ -88,7 +88,7 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
 
 void findInFile(Session& s, LockedFile& file) {
     const std::int16_t count = numberedRecords(file.length());
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showRecordCount(s, count);
     }
     const auto found = findByName(file, count, s.callerName, &s.currentRecord);
@@ -125,7 +125,7 @@ void findInFile(Session& s, LockedFile& file) {
         s.playerRecordNumber = static_cast<std::int16_t>(count + 1);
         s.playState = PlayState::NewPlayer;
     }
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showRecord(s);
     }
 }
@@ -134,7 +134,7 @@ void startFile(Session& s, LockedFile& file) {
     PlayerRecord record;
     fillIdentity(s, record);
     holdRecord(s, record);
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showFirstRecord(s, terminal::dateText(s));
     }
     writeRecord(file, 1, record);
@@ -192,7 +192,7 @@ void holdRecord(Session& s, const PlayerRecord& record) {
 }
 
 Text playerFilePath(const Session& s) {
-    return s.gameDirectory + Text(door_files::playerFileName);
+    return s.setUp.gameDirectory() + Text(door_files::playerFileName);
 }
 
 void findOrAddPlayer(Session& s) {

@@ -21,7 +21,7 @@ constexpr int longestWaitSeconds = 10;
 }  // namespace
 
 Text visitLockPath(const Session& s) {
-    return s.gameDirectory + Text(door_files::visitLockFileName);
+    return s.setUp.gameDirectory() + Text(door_files::visitLockFileName);
 }
 
 void holdVisitLock(Session& s) {

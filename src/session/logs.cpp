@@ -18,15 +18,15 @@ using terminal::dateText;
 using terminal::timeText;
 
 Text nodeLogPath(const Session& s) {
-    return s.gameDirectory + "NODE" + digits(s.nodeNumber) + ".LOG";
+    return s.setUp.gameDirectory() + "NODE" + digits(s.nodeNumber) + ".LOG";
 }
 
 Text errorLogPath(const Session& s) {
-    return s.gameDirectory + "SKYHOL.ERR";
+    return s.setUp.gameDirectory() + "SKYHOL.ERR";
 }
 
 Text sysopLogPath(const Session& s) {
-    return s.gameDirectory + "SYSOP.LOG";
+    return s.setUp.gameDirectory() + "SYSOP.LOG";
 }
 
 Text hyphens(std::size_t count) {
@@ -59,7 +59,7 @@ Text entryLine(Session& s, EntryLine entry) {
         case EntryLine::Rule:
             return hyphens(66);
         case EntryLine::Board:
-            return "      BBS : " + s.boardName;
+            return "      BBS : " + s.setUp.boardName();
         case EntryLine::User:
             return "     USER : " + s.callerName + " entered SKYHOLLOW IGM on " + dateText(s);
         case EntryLine::Time:
@@ -88,20 +88,12 @@ void appendEntryBlock(Session& s) {
 
 }  // namespace
 
-std::int16_t encounterLimitOf(std::string_view text) {
-    return std::clamp<std::int16_t>(toInt16(numericValue(trim(text))), 5, 50);
-}
-
-bool logWritingOn(std::string_view text) {
-    return upperCase(text) == "YES";
-}
-
 void writeEntryLog(Session& s) {
-    if (logWritingOn(s.logWritingText)) {
+    if (s.setUp.logWriting()) {
         terminal::localLine(s, "");
         terminal::localLine(s, "Log writing ON", 13);
         terminal::localLine(s, "", 15);
-        if (s.debugMode == 1) {
+        if (s.setUp.debug()) {
             terminal::waitSeconds(s, 1);
         }
         appendEntryBlock(s);
@@ -110,7 +102,6 @@ void writeEntryLog(Session& s) {
         terminal::localLine(s, "Log writing OFF", 13);
         terminal::localLine(s, "", 15);
     }
-    s.encounterLimit = encounterLimitOf(s.encounterLimitText);
 }
 
 void appendExitBlock(Session& s) {

@@ -14,6 +14,7 @@
 #include "base/visit_locks.hpp"
 #include "door_files/drop_file_lines.hpp"
 #include "door_files/player_file_layout.hpp"
+#include "door_files/set_up_file.hpp"
 #include "session/totals.hpp"
 #include "terminal/devices.hpp"
 
@@ -45,16 +46,8 @@ struct SessionState {
     // comPort, put in at the open.
     terminal::LineSettings lineSettings{.handshake = 3};
 
-    // Configuration.
-    Text hostDirectory;
-    Text gameDirectory;
-    Text boardName;
-    Text sysopName;
-    Text logWritingText;
-    std::int16_t debugMode = 0;
-    Text screenDirectory;
-    Text encounterLimitText;
-    std::int16_t encounterLimit = 0;
+    // SKYHOL.DEF as read; every line empty when it is missing.
+    door_files::SetUp setUp;
 
     // Game state of the visit.
     // The caller's record in the player file, held from start-up to exit;
@@ -64,6 +57,8 @@ struct SessionState {
     PlayState playState = PlayState::NotPlayedToday;
     bool wagonFixedToday = false;
     bool oldManPaidToday = false;
+    // The run's encounter limit, the set-up's unless a test asks for less.
+    std::int16_t encounterLimit = 0;
     std::int16_t encountersDone = 0;
     std::int16_t sackFound = 0;
     std::int16_t oldManVisits = 0;

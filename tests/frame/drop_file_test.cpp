@@ -150,7 +150,7 @@ TEST(ReadDropFile, DebugCountsCommaSeparatedItemsButReadsTheLinesWhole) {
     drop.lines[12] = "ONLINE,";
     node.dir.write("INFO.1", drop.text());
     Session& s = node.session();
-    s.debugMode = 1;
+    s.setUp[door_files::SetUpLine::Debug] = "YES";
     readDropFile(s);
     EXPECT_EQ(s.lordHandle, "Bram, the Bold");
     EXPECT_EQ(s.realLastName, "\"SMITH, JR\"");

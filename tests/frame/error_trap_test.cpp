@@ -73,7 +73,7 @@ TEST(ErrorTrap, AMissingScreenDirectoryIsPathNotFoundWithoutADescription) {
 TEST(ErrorTrap, ANodeLogThatCannotBeWrittenEndsAtOnce) {
     Node node;
     Session& s = node.session();
-    s.gameDirectory = "nowhere/";
+    s.setUp[door_files::SetUpLine::GameDirectory] = "nowhere/";
     EXPECT_THROW(onProgramError(s, 53), ProgramEnded);
 }
 

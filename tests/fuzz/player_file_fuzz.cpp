@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.write("SKYHOL.DAT", file);
     sky::testing::TestSession t;
     sky::Session& s = t.s;
-    s.debugMode = debug ? 1 : 0;
+    s.setUp[sky::door_files::SetUpLine::Debug] = debug ? "YES" : "NO";
     s.callerName = newName;
     if (knownCaller && whole > 0) {
         s.callerName = recordAt(file, 1 + static_cast<std::size_t>(pickRecord) % whole).substr(0, 30);

@@ -36,7 +36,9 @@ inline std::array<std::int64_t, totalFields.size()> fields(Gains gains, std::int
 struct JourneyNode {
     explicit JourneyNode(const Release& release = releases::release057()) : node(release) {
         Session& s = session();
-        s.sysopName = "JANE DOE";
+        s.setUp[door_files::SetUpLine::SysopFirstName] = "Jane";
+        s.setUp[door_files::SetUpLine::SysopLastName] = "Doe";
+        s.setUp.found = true;
         s.callerName = "JOHN SMITH";
         s.lordHandle = "Bram";
         s.fairyText = "FAIRY NO";

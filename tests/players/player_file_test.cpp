@@ -267,7 +267,7 @@ TEST_F(PlayerFile, AFileOfFewerBytesThanARecordHoldsNoRecord) {
 }
 
 TEST_F(PlayerFile, DebugListsEachRecordSearchedAndTheOneFound) {
-    s.debugMode = 1;
+    s.setUp[door_files::SetUpLine::Debug] = "YES";
     write({knownCaller("ANN"), knownCaller()});
     findOrAddPlayer(s);
     EXPECT_TRUE(node.console.showedInOrder({
@@ -292,7 +292,7 @@ TEST_F(PlayerFile, DebugListsEachRecordSearchedAndTheOneFound) {
 }
 
 TEST_F(PlayerFile, DebugListsTheFirstRecordOfANewFile) {
-    s.debugMode = 1;
+    s.setUp[door_files::SetUpLine::Debug] = "YES";
     findOrAddPlayer(s);
     EXPECT_TRUE(node.console.showedInOrder({
         "OPENING A NEW DATA FILE for SKYHOL",
@@ -414,7 +414,7 @@ TEST_F(PlayerFile, DebugShowsTheSearchWithTheLockGivenBack) {
         Node local;
         Session& t = local.session();
         t.callerName = caller;
-        t.debugMode = 1;
+        t.setUp[door_files::SetUpLine::Debug] = "YES";
         local.dir.write("SKYHOL.DAT", playerFile({knownCaller("ANN"), knownCaller("BOB"), knownCaller()}));
         const LockProbe probe;
         local.visit.clock.watch(probe);

@@ -73,7 +73,7 @@ private:
 }  // namespace
 
 Text mailFileName(const Session& s) {
-    const std::string_view account = trim(s.lordAccount);
+    const std::string_view account = trim(s.dropFile[door_files::DropLine::Account]);
     Text name = "MAIL" + Text(account) + ".DAT";
     // The name must stay in the host's directory, be one a file system
     // takes, and carry no control byte into a listing of it.

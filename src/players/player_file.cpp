@@ -28,9 +28,9 @@ using door_files::recordOffset;
 
 void fillIdentity(Session& s, PlayerRecord& record) {
     record.bbsName = fieldText(s.callerName, nameWidth);
-    record.account = fieldText(s.lordAccount, accountWidth);
+    record.account = fieldText(s.dropFile[door_files::DropLine::Account], accountWidth);
     record.lastPlayed = fieldText(terminal::dateText(s), dateWidth);
-    record.handle = fieldText(s.lordHandle, handleWidth);
+    record.handle = fieldText(s.dropFile[door_files::DropLine::Handle], handleWidth);
 }
 
 void writeRecord(LockedFile& file, std::int16_t number, const PlayerRecord& record) {

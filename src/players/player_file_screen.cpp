@@ -86,9 +86,9 @@ void showFirstRecord(Session& s, const Text& today) {
     localLine(s, "WITH THE FOLLOWING INFO :");
     s.screen.setColour(15, 0);
     localLine(s, s.callerName + " / " + record.bbsName);
-    localLine(s, s.lordAccount + " / " + record.account);
+    localLine(s, s.dropFile[door_files::DropLine::Account] + " / " + record.account);
     localLine(s, today + " / " + record.lastPlayed);
-    localLine(s, s.lordHandle + " / " + record.handle);
+    localLine(s, s.dropFile[door_files::DropLine::Handle] + " / " + record.handle);
     localLine(s, " + much more!");
 }
 

@@ -65,7 +65,8 @@ Text entryLine(Session& s, EntryLine entry) {
         case EntryLine::Time:
             return "     TIME : " + timeText(s);
         case EntryLine::UserBaud:
-            return fossil ? "USER BAUD : FOSSIL ACTIVE" : "USER BAUD : " + s.remoteBaudText + " bps";
+            return fossil ? "USER BAUD : FOSSIL ACTIVE"
+                          : "USER BAUD : " + s.dropFile[door_files::DropLine::RemoteBaud] + " bps";
         case EntryLine::BoardBaud:
             return fossil ? " BBS BAUD : FOSSIL ACTIVE" : " BBS BAUD : " + s.portBaudText + " bps";
         case EntryLine::Port:
@@ -111,9 +112,11 @@ void appendExitBlock(Session& s) {
 }
 
 void appendCarrierLine(Session& s) {
-    appendLines(s, nodeLogPath(s),
-                {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " + "User : " + s.realFirstName +
-                 " " + s.realLastName + " / " + dateText(s) + " at " + timeText(s)});
+    appendLines(
+        s, nodeLogPath(s),
+        {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " +
+         "User : " + s.dropFile[door_files::DropLine::RealFirstName] + " " +
+         s.dropFile[door_files::DropLine::RealLastName] + " / " + dateText(s) + " at " + timeText(s)});
 }
 
 }  // namespace sky::session

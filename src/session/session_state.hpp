@@ -25,21 +25,11 @@ namespace sky {
 enum class PlayState : std::int16_t { NotPlayedToday = 0, PlayedToday = 1, NewPlayer = 2 };
 
 struct SessionState {
-    // Command line and the host's drop file, line by line (the minutes left
-    // and the port's baud are the terminal's).
     Text commandLine;
-    Text lordAccount;
-    Text graphicsText;
-    Text ripText;
-    Text fairyText;
-    Text lordHandle;
-    Text realFirstName;
-    Text realLastName;
-    Text comPortText;
-    Text remoteBaudText;
-    Text fossilText;
-    Text hostStatusText;
-    Text gameModeText;
+    // The host's drop file as read. The minutes left and the port's baud
+    // the status lines show, and the exit writes back, are the terminal's
+    // (timeLeftText, portBaudText).
+    door_files::DropFile dropFile;
     bool ripEnabled = false;
 
     // The caller's line as the door opens it; the port is the terminal's
@@ -77,7 +67,7 @@ struct SessionState {
 
 // Whether the drop file asks for the FOSSIL driver.
 inline bool fossilAsked(const SessionState& s) {
-    return door_files::fossilAsked(s.fossilText);
+    return door_files::fossilAsked(s.dropFile[door_files::DropLine::Fossil]);
 }
 
 }  // namespace sky

@@ -31,17 +31,17 @@ TEST(ReadDropFile, TakesTheFourteenLinesWholeAndIgnoresTheRest) {
     node.dir.write("INFO.1", drop.text() + "extra\r\n");
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.lordAccount, " 7");
-    EXPECT_EQ(s.graphicsText, "3 ");
-    EXPECT_EQ(s.fairyText, "FAIRY YES");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Account], " 7");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Graphics], "3 ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Fairy], "FAIRY YES");
     EXPECT_EQ(s.timeLeftText, " 30");
-    EXPECT_EQ(s.lordHandle, " Bram ");
-    EXPECT_EQ(s.comPortText, " 2 ");
-    EXPECT_EQ(s.remoteBaudText, " 2400");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], " Bram ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::ComPort], " 2 ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::RemoteBaud], " 2400");
     EXPECT_EQ(s.portBaudText, "38400 ");
-    EXPECT_EQ(s.fossilText, " FOSSIL ");
-    EXPECT_EQ(s.hostStatusText, "ONLINE");
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Fossil], " FOSSIL ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::HostStatus], "ONLINE");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
     EXPECT_EQ(s.callerName, "JOHN SMITH");
     EXPECT_EQ(s.comPort, 2);
     EXPECT_EQ(s.ripEnabled, 1);
@@ -91,7 +91,7 @@ TEST(ReadDropFile, ALastLineWithoutItsLineEndIsReadCompletely) {
     node.dir.write("info.1", text);
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
 }
 
 TEST(ReadDropFile, ABareLfStaysInItsLineAndGoesBackAsItCame) {
@@ -102,10 +102,10 @@ TEST(ReadDropFile, ABareLfStaysInItsLineAndGoesBackAsItCame) {
     node.dir.write("INFO.1", drop.text());
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.lordHandle, "Demo\nKnight");
-    EXPECT_EQ(s.realFirstName, "JOHN");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], "Demo\nKnight");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::RealFirstName], "JOHN");
     EXPECT_EQ(s.comPort, 2);
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
     returnToHost(s);
     EXPECT_EQ(node.dir.read("INFO.1"), drop.text());
 }
@@ -121,9 +121,9 @@ TEST(ReadDropFile, AFileWithoutAnyCrIsReadByItsLfs) {
     node.dir.write("INFO.1", text);
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.lordHandle, "Bram");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], "Bram");
     EXPECT_EQ(s.comPort, 2);
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
 }
 
 TEST(ReadDropFile, TheNodeNumberNamesTheFile) {
@@ -134,7 +134,7 @@ TEST(ReadDropFile, TheNodeNumberNamesTheFile) {
     Session& s = node.session();
     s.nodeNumber = 3;
     readDropFile(s);
-    EXPECT_EQ(s.lordAccount, "42");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Account], "42");
     // A negative node is a name of its own, never another node's file.
     s.nodeNumber = -3;
     EXPECT_EQ(dropFileName(s), "INFO.-3");
@@ -152,8 +152,8 @@ TEST(ReadDropFile, DebugCountsCommaSeparatedItemsButReadsTheLinesWhole) {
     Session& s = node.session();
     s.setUp[door_files::SetUpLine::Debug] = "YES";
     readDropFile(s);
-    EXPECT_EQ(s.lordHandle, "Bram, the Bold");
-    EXPECT_EQ(s.realLastName, "\"SMITH, JR\"");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], "Bram, the Bold");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::RealLastName], "\"SMITH, JR\"");
     EXPECT_TRUE(node.console.showedInOrder({
         "CHECKING INTEGRITY/LENGTH!",
         "LINE   1  7",
@@ -195,7 +195,7 @@ TEST(ReturnToHost, WritesTheFourteenLinesBackWithoutLeadingBlanksWhereDue) {
     node.dir.write("INFO.1", drop.text());
     Session& s = node.session();
     readDropFile(s);
-    s.fairyText = "FAIRY NO";
+    s.dropFile[door_files::DropLine::Fairy] = "FAIRY NO";
     returnToHost(s);
     EXPECT_EQ(node.dir.read("INFO.1"),
               crLfLines({" 7", "3 ", " RIP YES", "FAIRY NO", "30", " Bram ", " JOHN", "SMITH ", "1 ", "2400 ",

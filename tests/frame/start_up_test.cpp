@@ -136,7 +136,7 @@ TEST(StartUp, TheCommandLineNamesTheNode) {
         StartUp start({}, drop, c.dropFile);
         Session& s = start.run(c.tail);
         EXPECT_EQ(s.nodeNumber, c.node) << c.tail;
-        EXPECT_EQ(s.lordAccount, c.dropFile) << c.tail;
+        EXPECT_EQ(s.dropFile[door_files::DropLine::Account], c.dropFile) << c.tail;
     }
 }
 

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (knownCaller && whole > 0) {
         s.callerName = recordAt(file, 1 + static_cast<std::size_t>(pickRecord) % whole).substr(0, 30);
     }
-    s.lordAccount = "7";
-    s.lordHandle = "Fuzz";
+    s.dropFile[sky::door_files::DropLine::Account] = "7";
+    s.dropFile[sky::door_files::DropLine::Handle] = "Fuzz";
     if (!endsOrReturns([&] { sky::players::findOrAddPlayer(s); })) {
         return 0;
     }

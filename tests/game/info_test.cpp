@@ -38,10 +38,10 @@ std::string shown(const std::string& colour, const std::string& text, bool lineE
 struct Meeting {
     explicit Meeting(const Release& release = releases::release057()) : node(release) {
         s.buildDate = std::string(release.identity.buildDate);
-        s.lordHandle = "Bram";
-        s.realFirstName = "JOHN";
-        s.realLastName = "SMITH";
-        s.lordAccount = "7";
+        s.dropFile[door_files::DropLine::Handle] = "Bram";
+        s.dropFile[door_files::DropLine::RealFirstName] = "JOHN";
+        s.dropFile[door_files::DropLine::RealLastName] = "SMITH";
+        s.dropFile[door_files::DropLine::Account] = "7";
     }
     // The caller answers the choice, then ENTER at every pause.
     void meet(const std::string& key, int pauses) {
@@ -65,7 +65,7 @@ TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
     Meeting m;
     m.node.visit.random = ScriptedRandom({0.25F});  // 251 experience
     m.s.playState = PlayState::NewPlayer;
-    m.s.graphicsText = "3";
+    m.s.dropFile[door_files::DropLine::Graphics] = "3";
     m.s.totals.bonusPoints = -4;
     m.question();
 
@@ -195,8 +195,8 @@ TEST(OldMan, TheGraphicsLine) {
     };
     for (const Case& c : cases) {
         Meeting m;
-        m.s.graphicsText = c.graphics;
-        m.s.ripText = c.rip;
+        m.s.dropFile[door_files::DropLine::Graphics] = c.graphics;
+        m.s.dropFile[door_files::DropLine::Rip] = c.rip;
         m.question();
         const std::string& sent = m.sent();
         const std::string status = "          STATUS : NEVER PLAYED TODAY" + crlf;

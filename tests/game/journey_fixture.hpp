@@ -40,8 +40,8 @@ struct JourneyNode {
         s.setUp[door_files::SetUpLine::SysopLastName] = "Doe";
         s.setUp.found = true;
         s.callerName = "JOHN SMITH";
-        s.lordHandle = "Bram";
-        s.fairyText = "FAIRY NO";
+        s.dropFile[door_files::DropLine::Handle] = "Bram";
+        s.dropFile[door_files::DropLine::Fairy] = "FAIRY NO";
         s.encounterLimit = 5;
         s.sackFound = 1;
     }

@@ -78,8 +78,8 @@ bool runNodesAtOnce(int count, Visit visit) {
 void visitAs(const std::string& name, const std::string& handle) {
     TestSession node;
     node.s.callerName = name;
-    node.s.lordAccount = "1";
-    node.s.lordHandle = handle;
+    node.s.dropFile[door_files::DropLine::Account] = "1";
+    node.s.dropFile[door_files::DropLine::Handle] = handle;
     findOrAddPlayer(node.s);
     savePlayerRecord(node.s);
 }

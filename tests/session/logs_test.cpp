@@ -23,10 +23,10 @@ const std::string esc = "\x1b";
 
 void setCaller(Session& s) {
     s.setUp[door_files::SetUpLine::BoardName] = "TEST BBS";
-    s.realFirstName = "JOHN";
-    s.realLastName = "SMITH";
+    s.dropFile[door_files::DropLine::RealFirstName] = "JOHN";
+    s.dropFile[door_files::DropLine::RealLastName] = "SMITH";
     s.callerName = "JOHN SMITH";
-    s.remoteBaudText = "38400";
+    s.dropFile[door_files::DropLine::RemoteBaud] = "38400";
     s.portBaudText = "19200";
     s.comPort = 2;
     s.lineSettings.irq = 3;

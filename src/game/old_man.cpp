@@ -127,11 +127,11 @@ void showEarnings(Session& s) {
 }
 
 void rewardTalk(Session& s, const OldManForm& form, std::int16_t amount) {
-    if (s.oldManVisits >= paidQuestions) {
+    if (s.oldMan.visits >= paidQuestions) {
         terminal::printTexts(s, form.greedy);
         return;
     }
-    addTo(s.oldManVisits, 1);
+    addTo(s.oldMan.visits, 1);
     if (s.oldManPaidToday) {
         terminal::printTexts(s, form.paidToday);
         return;

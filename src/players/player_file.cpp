@@ -173,7 +173,7 @@ std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held
 // touched it.
 bool endsWithAddedRecord(const Session& s, LockedFile& file) {
     const std::int64_t wholeRecords = file.length() / static_cast<std::int64_t>(recordSize);
-    if (file.identity() != *s.addedRecordFile || wholeRecords != s.playerRecordNumber) {
+    if (file.identity() != *s.playerFile.addedRecordFile || wholeRecords != s.playerRecordNumber) {
         return false;
     }
     std::array<char, recordSize> bytes{};
@@ -214,7 +214,7 @@ void findOrAddPlayer(Session& s) {
         startFile(s, file);
     }
     if (s.playState == PlayState::NewPlayer) {
-        s.addedRecordFile = opened;
+        s.playerFile.addedRecordFile = opened;
     }
 }
 
@@ -243,7 +243,7 @@ void savePlayerRecord(Session& s) {
 }
 
 void takeBackNewRecord(Session& s) {
-    if (s.playState != PlayState::NewPlayer || !s.addedRecordFile || s.playerRecordNumber < 1) {
+    if (s.playState != PlayState::NewPlayer || !s.playerFile.addedRecordFile || s.playerRecordNumber < 1) {
         return;
     }
     const Text path = playerFilePath(s);
@@ -261,7 +261,7 @@ void takeBackNewRecord(Session& s) {
                                        ", whose line never opened, is kept");
             return;
         }
-        s.addedRecordFile.reset();
+        s.playerFile.addedRecordFile.reset();
         s.playerRecordNumber = 0;
     } catch (const ProgramError& error) {
         session::reportFileFailure(s, "cannot take the new caller's record back from", path, error);

@@ -45,11 +45,11 @@ void holdVisitLock(Session& s) {
                                    "; the visit goes on, unseen by skyhol-admin");
         return;
     }
-    s.visitLock = std::move(lock);
+    s.playerFile.visitLock = std::move(lock);
 }
 
 void releaseVisitLock(Session& s) {
-    s.visitLock.reset();
+    s.playerFile.visitLock.reset();
 }
 
 }  // namespace sky::players

@@ -24,6 +24,23 @@ namespace sky {
 // the run's encounters makes it PlayedToday.
 enum class PlayState : std::int16_t { NotPlayedToday = 0, PlayedToday = 1, NewPlayer = 2 };
 
+// State that one module alone keeps over the visit, in a part of its own.
+// The sack of gold (game/sack): found at most once a visit.
+struct SackPart {
+    bool found = false;
+};
+// The OLE MAN (game/old_man): the questions asked him this visit.
+struct OldManPart {
+    std::int16_t visits = 0;
+};
+// The player file (players/): the visit's hold on its node's byte of
+// SKYHOL.LCK, held while the visit may write its record back, and the file
+// a new caller's record was appended to.
+struct PlayerFilePart {
+    std::unique_ptr<VisitLockFile> visitLock;
+    std::optional<FileIdentity> addedRecordFile;
+};
+
 struct SessionState {
     Text commandLine;
     // The host's drop file as read. The minutes left and the port's baud
@@ -50,19 +67,17 @@ struct SessionState {
     // The run's encounter limit, the set-up's unless a test asks for less.
     std::int16_t encounterLimit = 0;
     std::int16_t encountersDone = 0;
-    std::int16_t sackFound = 0;
-    std::int16_t oldManVisits = 0;
     std::int16_t chancellorSeen = 0;
     SessionTotals totals;
     std::int16_t forestFightsCap = 5;
     std::int16_t humanFightsCap = 3;
 
+    SackPart sack;
+    OldManPart oldMan;
+    PlayerFilePart playerFile;
+
     // What this visit told the system log, told once.
     std::vector<Text> systemLogLines;
-    // Held while the visit may write its record back (players/visit_lock).
-    std::unique_ptr<VisitLockFile> visitLock;
-    // The player file this visit appended the caller's record to.
-    std::optional<FileIdentity> addedRecordFile;
 };
 
 // Whether the drop file asks for the FOSSIL driver.

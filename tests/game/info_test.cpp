@@ -72,7 +72,7 @@ TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
     // The whole question as the caller reads it, credits and all.
     EXPECT_TRUE(matchesGolden("skyhol57-old-man-question", m.sent()));
     EXPECT_EQ(gains(m.s.totals), std::make_tuple(0, 10, 2, 2, 2, 502, 0));
-    EXPECT_EQ(m.s.oldManVisits, 1);
+    EXPECT_EQ(m.s.oldMan.visits, 1);
 }
 
 TEST(OldMan, ANewPlayerGainsOnEveryQuestionButIsPaidForTwo) {
@@ -88,7 +88,7 @@ TEST(OldMan, ANewPlayerGainsOnEveryQuestionButIsPaidForTwo) {
         m.question();
         EXPECT_EQ(gains(m.s.totals), expected);
     }
-    EXPECT_EQ(m.s.oldManVisits, 2);
+    EXPECT_EQ(m.s.oldMan.visits, 2);
     // Each block shows the totals before that question's reward.
     EXPECT_TRUE(m.node.console.showedInOrder(
         {"       EXPERIENCE : 251", "You recieve  251 Experience Points for talking with the OLE MAN",
@@ -129,12 +129,12 @@ TEST(OldMan, TheTalkRewardByDayAndQuestionsAsked) {
         Meeting m(c.release);
         m.node.visit.random = ScriptedRandom({0.25F});
         m.s.oldManPaidToday = c.paidToday;
-        m.s.oldManVisits = c.visits;
+        m.s.oldMan.visits = c.visits;
         m.question();
         const std::string name = std::string(c.release.identity.programVersion) +
                                  std::to_string(c.paidToday) + "/" + std::to_string(c.visits);
         EXPECT_TRUE(m.sent().ends_with(c.tail + pause)) << name;
-        EXPECT_EQ(m.s.oldManVisits, c.visitsAfter) << name;
+        EXPECT_EQ(m.s.oldMan.visits, c.visitsAfter) << name;
         EXPECT_EQ(m.s.totals.experience, c.experience) << name;
     }
 }
@@ -225,7 +225,7 @@ TEST(OldMan, AttackingAndLeavingChangeNothing) {
         const std::string& sent = m.sent();
         EXPECT_EQ(sent.substr(sent.find(choicePrompt) + choicePrompt.size() + 2), reply + pause) << key;
         EXPECT_EQ(gains(m.s.totals), std::make_tuple(0, 0, 0, 0, 0, 0, 0));
-        EXPECT_EQ(m.s.oldManVisits, 0);
+        EXPECT_EQ(m.s.oldMan.visits, 0);
     }
 }
 

@@ -43,7 +43,7 @@ struct JourneyNode {
         s.dropFile[door_files::DropLine::Handle] = "Bram";
         s.dropFile[door_files::DropLine::Fairy] = "FAIRY NO";
         s.encounterLimit = 5;
-        s.sackFound = 1;
+        s.sack.found = true;
     }
     Session& session() { return node.session(); }
     void draws(std::vector<float> fractions) { node.visit.random = ScriptedRandom(std::move(fractions)); }

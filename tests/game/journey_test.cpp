@@ -36,7 +36,7 @@ void continueFor(JourneyNode& journey, int turns) {
 TEST(Journey, FiveDrawsThenTheTiredMessageAndTheRefusal) {
     JourneyNode journey;
     Session& s = journey.session();
-    s.sackFound = 0;
+    s.sack.found = false;
     journey.draws({0.5F, pick(8, 8)});
     journey.pauses(1);  // the sack
     continueFor(journey, 5);
@@ -60,7 +60,7 @@ TEST(Journey, FiveDrawsThenTheTiredMessageAndTheRefusal) {
 TEST(Journey, TurningBackAfterTwoLeavesThreeAndTheSackIsNotFoundAgain) {
     JourneyNode journey;
     Session& s = journey.session();
-    s.sackFound = 0;
+    s.sack.found = false;
     s.playState = PlayState::NewPlayer;
     journey.draws({0.5F, pick(7, 8)});
     journey.pauses(1);

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "base/endings.hpp"
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
@@ -122,9 +123,10 @@ void readDropFile(Session& s) {
         s.timeLeftText = s.dropFile[DropLine::TimeLeft];
         s.portBaudText = s.dropFile[DropLine::PortBaud];
     }
-    // An account that can make no mail file would be refused only at the
-    // exit, the caller's day spent and his gains lost: refused now.
-    (void)players::mailFileName(s);
+    // An account that can make no mail file, or a mail file the exit could
+    // not append to, would be refused only at the exit, the caller's day
+    // spent and his gains lost: refused now.
+    players::checkMailFile(s);
     if (s.dropFile[DropLine::Rip] == "RIP YES") {
         localLine(s, "RIP ENABLED");
         s.ripEnabled = true;
@@ -135,6 +137,16 @@ void readDropFile(Session& s) {
     s.comPort = door_files::portNumber(s.dropFile[DropLine::ComPort]);
     if (s.setUp.debug()) {
         showFields(s);
+    }
+}
+
+void nameCallerAhead(Session& s) {
+    try {
+        const door_files::DropFile file = door_files::readDropFile(dropFileName(s));
+        s.dropFile[DropLine::RealFirstName] = file[DropLine::RealFirstName];
+        s.dropFile[DropLine::RealLastName] = file[DropLine::RealLastName];
+    } catch (const ProgramError&) {
+        // Missing, short or no file at all: the ending goes on without them.
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
-#include "base/lock_wait.hpp"
+#include "base/lock_waiter.hpp"
 
 namespace sky::file_calls {
 

@@ -11,7 +11,7 @@
 #include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
 #include "players/player_file.hpp"
-#include "session/lock_waits.hpp"
+#include "session/lock_wait_service.hpp"
 #include "session/system_log.hpp"
 #include "terminal/events.hpp"
 

@@ -5,7 +5,7 @@
 #include "base/numbers.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
-#include "session/lock_waits.hpp"
+#include "session/lock_wait_service.hpp"
 #include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"

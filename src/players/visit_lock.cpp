@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/endings.hpp"
-#include "base/visit_locks.hpp"
+#include "base/node_lock_file.hpp"
 #include "door_files/file_names.hpp"
 #include "session/session.hpp"
 #include "session/system_log.hpp"

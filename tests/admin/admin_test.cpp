@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "admin/commands.hpp"
-#include "admin/player_records.hpp"
+#include "admin/record_reading.hpp"
 #include "doubles/utf8_cases.hpp"
 #include "doubles/visit.hpp"
 #include "players/player_record.hpp"

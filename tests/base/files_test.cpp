@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "base/endings.hpp"
-#include "base/lock_wait.hpp"
-#include "base/visit_locks.hpp"
+#include "base/lock_waiter.hpp"
+#include "base/node_lock_file.hpp"
 #include "doubles/child_process.hpp"
 #include "doubles/visit.hpp"
 

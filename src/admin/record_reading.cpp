@@ -1,4 +1,4 @@
-#include "admin/player_records.hpp"
+#include "admin/record_reading.hpp"
 
 #include <sys/stat.h>
 

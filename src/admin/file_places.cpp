@@ -1,4 +1,4 @@
-#include "admin/door_files.hpp"
+#include "admin/file_places.hpp"
 
 #include "base/endings.hpp"
 #include "door_files/file_names.hpp"

@@ -731,6 +731,34 @@ TEST(FileRewrite, PiecesReplaceTheFileAtCommitAndARewriteDroppedLeavesNothing) {
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT", "SKYHOL.DAT.bak"}));
 }
 
+// Where no second name can be made (here across file systems, as on a
+// board whose backup directory is mounted apart), the backup is a copy, put
+// in place whole over the one before.
+TEST(KeepBackup, IsACopyWhereTheFileSystemRefusesALink) {
+    NodeDirectory dir;
+    std::string other = "/dev/shm/keep_backup.XXXXXX";
+    struct stat here {};
+    struct stat there {};
+    if (::mkdtemp(other.data()) == nullptr || ::stat(".", &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        ::rmdir(other.c_str());
+        if (testing::inContinuousIntegration()) {
+            FAIL() << "no file system apart from " << dir.path() << " at /dev/shm";
+        }
+        GTEST_SKIP() << "no file system apart from " << dir.path() << " at /dev/shm";
+    }
+    const std::string file = other + "/SKYHOL.DAT";
+    std::ofstream(file, std::ios::binary) << "old records";
+    dir.write("SKYHOL.DAT.bak", "older records");
+    keepBackup(file, "SKYHOL.DAT.bak");
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "old records");
+    // A copy, not the file: what happens to the file later leaves it alone.
+    std::ofstream(file, std::ios::binary | std::ios::app) << " and more";
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "old records");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT.bak"}));
+    std::filesystem::remove_all(other);
+}
+
 TEST(VisitLocks, TheToolIsKeptOutWhileANodePlaysAndNamesTheNodes) {
     NodeDirectory dir;
     std::optional<VisitLockFile> nodeThree(std::in_place, "SKYHOL.LCK", VisitLockFile::Use::Node);

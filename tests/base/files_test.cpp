@@ -31,11 +31,13 @@
 #include "base/lock_waiter.hpp"
 #include "base/node_lock_file.hpp"
 #include "doubles/child_process.hpp"
+#include "doubles/text_helpers.hpp"
 #include "doubles/visit.hpp"
 
 namespace sky {
 namespace {
 
+using sky::testing::isLink;
 using sky::testing::NodeDirectory;
 using sky::testing::unsupportedInChild;
 
@@ -308,10 +310,6 @@ TEST(ReplaceFile, ReplacesTheContentsAndLeavesNothingBeside) {
     EXPECT_EQ(info.st_mode & 0777, 0640U);
     replaceFile("INFO.2", "created\r\n");
     EXPECT_EQ(dir.read("INFO.2"), "created\r\n");
-}
-
-bool isLink(const std::string& name) {
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(name));
 }
 
 TEST(ReplaceFile, ThroughAChainOfLinksTheLastTargetIsReplacedAndTheLinksStay) {

@@ -10,6 +10,7 @@
 
 #include "base/endings.hpp"
 #include "doubles/child_process.hpp"
+#include "doubles/text_helpers.hpp"
 #include "frame/orderly_exit.hpp"
 #include "frame_fixture.hpp"
 #include "session/session.hpp"
@@ -21,6 +22,7 @@ using testing::Configuration;
 using testing::crLfLines;
 using testing::DropFile;
 using testing::hyphens;
+using testing::isLink;
 using testing::Node;
 
 TEST(ReadDropFile, TakesTheFourteenLinesWholeAndIgnoresTheRest) {
@@ -286,10 +288,6 @@ void linkDropFile() {
     std::filesystem::create_directory("lord");
     std::filesystem::rename("INFO.1", "lord/INFO.1");
     ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
-}
-
-bool isLink(const std::string& name) {
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(name));
 }
 
 TEST_F(WholeVisit, ADropFileThatIsALinkIsRewrittenWhereItLeadsAsItsOwnerHadIt) {

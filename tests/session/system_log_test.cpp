@@ -15,7 +15,7 @@
 #include "doubles/node.hpp"
 #include "doubles/text_helpers.hpp"
 
-namespace sky::frame {
+namespace sky::session {
 namespace {
 
 using testing::joined;
@@ -96,4 +96,4 @@ TEST(SystemLog, EachFailureTheLogsCannotHoldIsToldOnceWithTheNodeTheFileAndTheRe
 }
 
 }  // namespace
-}  // namespace sky::frame
+}  // namespace sky::session

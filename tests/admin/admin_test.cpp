@@ -129,6 +129,25 @@ TEST_F(AdminTest, EachCommandPrintsItsAnswerAndLeavesThePlayerFileAsItSays) {
     }
 }
 
+TEST_F(AdminTest, ShowTellsEveryRecordOfTheNameWholeUnderItsLabels) {
+    const Ran result = run(dir, {"show", "John Smith"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "record       1\n"
+              "name         JOHN SMITH\n"
+              "account      7\n"
+              "handle       Bram\n"
+              "last played  12-24-2026\n"
+              "kept for LORD's tools  1 1 1 1 0 1 1\n"
+              "\n"
+              "record       5\n"
+              "name         john smith\n"
+              "account      7\n"
+              "handle       Bram\n"
+              "last played  09-16-2026\n"
+              "kept for LORD's tools  1 1 1 1 0 1 1\n");
+}
+
 TEST_F(AdminTest, PlayersAsJsonCarryTheNamesInUtf8AndEscaped) {
     dir.write("game/SKYHOL.DAT", fileOf({{"J\x94RG \"Q\"", "12-25-2026"}}));
     const Ran result = run(dir, {"players", "--json"});

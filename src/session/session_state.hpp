@@ -1,7 +1,8 @@
-// The values of the visit that more than one part of the door reads or
-// writes, alive for the whole run, beside those of its terminal
-// (terminal::Terminal: the line, the clock and limits, the typed answer and
-// what the status lines show).
+// The values of the visit, alive for the whole run, beside those of its
+// terminal (terminal::Terminal: the line, the clock and limits, the typed
+// answer and what the status lines show): the host's and the sysop's files
+// as read, the line as opened, the caller's record and the day's flags, and
+// the parts that one module alone keeps.
 #pragma once
 
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "admin/record_reading.hpp"
 #include "admin/shown_text.hpp"
 #include "base/files.hpp"
-#include "base/texts.hpp"
 #include "base/node_lock_file.hpp"
+#include "base/texts.hpp"
 #include "door_files/player_file_layout.hpp"
 
 namespace sky::admin {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "base/texts.hpp"
 #include "base/node_lock_file.hpp"
+#include "base/texts.hpp"
 #include "door_files/drop_file_lines.hpp"
 #include "door_files/player_file_layout.hpp"
 #include "door_files/set_up_file.hpp"

@@ -1,0 +1,30 @@
+// The caller's drop file made from a template: its first fourteen lines
+// read as a sysop writes a text file (lines end at LF; a CR or NUL of its
+// own would end a line early for the door, and goes), with the caller
+// placed on standard input and output: a COM port, not the local logon's 0,
+// and FOSSIL.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/texts.hpp"
+
+namespace sky::front_door {
+
+using DropLines = std::array<Text, 14>;
+
+// Nothing when the template has fewer than fourteen lines; a file that
+// cannot be read throws ProgramError.
+std::optional<DropLines> guestLines(std::string_view templatePath);
+
+// The drop file at `path`, which is not there yet: never half written, at
+// most 0640 and less when the umask says so.
+void writeGuestDropFile(std::string_view path, const DropLines& lines);
+
+// "FIRST LAST", lines 7 and 8, as the door names the caller.
+Text callerName(const DropLines& lines);
+
+}  // namespace sky::front_door

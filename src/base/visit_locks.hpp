@@ -19,8 +19,6 @@
 
 namespace sky {
 
-inline constexpr char visitLockName[] = "SKYHOL.LCK";
-
 class VisitLockFile {
 public:
     // Opened for reading, which a node's shared lock needs, or for reading

@@ -13,7 +13,7 @@
 #include "admin/door_files.hpp"
 #include "base/endings.hpp"
 #include "base/texts.hpp"
-#include "frame/drop_file.hpp"
+#include "door_files/drop_file_lines.hpp"
 #include "front_door/caller_address.hpp"
 #include "front_door/charset_probe.hpp"
 #include "front_door/door_child.hpp"
@@ -128,7 +128,7 @@ private:
     std::string door_;
     std::string address_;
     Text name_;
-    std::optional<DropLines> guest_;
+    std::optional<door_files::DropFile> guest_;
     std::optional<NodeClaim> claim_;
 };
 
@@ -161,7 +161,7 @@ int Visit::run(const std::vector<std::string_view>& words) {
     }
     if (!options_.hostNode) {
         try {
-            guest_ = guestLines(templateFile);
+            guest_ = guestDropFile(templateFile);
         } catch (const ProgramError&) {
             return unavailable("the template " + plainAscii(templateFile) + " cannot be read");
         }
@@ -208,7 +208,7 @@ int Visit::claimNode() {
 
 int Visit::play() {
     const std::string node = std::to_string(claim_->node());
-    const std::string dropFile = "INFO." + node;
+    const std::string dropFile = door_files::dropFileName(claim_->node());
     if (guest_) {
         try {
             writeGuestDropFile(dropFile, *guest_);
@@ -219,8 +219,7 @@ int Visit::play() {
         }
     } else {
         try {
-            const auto lines = frame::readDropFileLines(dropFile);
-            name_ = lines[6] + " " + lines[7];
+            name_ = callerName(door_files::readDropFile(dropFile, door_files::DropLine::RealLastName));
         } catch (const ProgramError&) {
             // The door tells the sysop of a host's drop file it cannot read.
         }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "base/files.hpp"
 
@@ -11,8 +10,7 @@ namespace sky::front_door {
 
 namespace {
 
-constexpr std::size_t comPortLine = 8;  // from 0
-constexpr std::size_t fossilLine = 11;
+using door_files::DropLine;
 
 // Restores the umask it tightened.
 class TightUmask {
@@ -28,8 +26,9 @@ private:
 
 }  // namespace
 
-std::optional<DropLines> guestLines(std::string_view templatePath) {
-    DropLines lines;
+std::optional<door_files::DropFile> guestDropFile(std::string_view templatePath) {
+    door_files::DropFile file;
+    auto& lines = file.lines;
     std::size_t count = 0;
     bool open = false;  // a line begun and not yet ended
     RawReader reader(templatePath);
@@ -58,22 +57,18 @@ std::optional<DropLines> guestLines(std::string_view templatePath) {
     if (count < lines.size()) {
         return std::nullopt;
     }
-    lines[comPortLine] = "1";
-    lines[fossilLine] = "FOSSIL";
-    return lines;
+    file[DropLine::ComPort] = "1";
+    file[DropLine::Fossil] = "FOSSIL";
+    return file;
 }
 
-void writeGuestDropFile(std::string_view path, const DropLines& lines) {
-    Text contents;
-    for (const Text& line : lines) {
-        contents += line + "\r\n";
-    }
+void writeGuestDropFile(std::string_view path, const door_files::DropFile& file) {
     const TightUmask mask;
-    replaceFile(path, contents);
+    door_files::writeDropFile(path, file);
 }
 
-Text callerName(const DropLines& lines) {
-    return lines[6] + " " + lines[7];
+Text callerName(const door_files::DropFile& file) {
+    return file[DropLine::RealFirstName] + " " + file[DropLine::RealLastName];
 }
 
 }  // namespace sky::front_door

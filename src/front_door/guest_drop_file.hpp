@@ -5,26 +5,23 @@
 // and FOSSIL.
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "base/texts.hpp"
+#include "door_files/drop_file_lines.hpp"
 
 namespace sky::front_door {
 
-using DropLines = std::array<Text, 14>;
-
 // Nothing when the template has fewer than fourteen lines; a file that
 // cannot be read throws ProgramError.
-std::optional<DropLines> guestLines(std::string_view templatePath);
+std::optional<door_files::DropFile> guestDropFile(std::string_view templatePath);
 
-// The drop file at `path`, which is not there yet: never half written, at
-// most 0640 and less when the umask says so.
-void writeGuestDropFile(std::string_view path, const DropLines& lines);
+// The drop file at `path`, which is not there yet, by the door's own
+// writer: never half written, at most 0640 and less when the umask says so.
+void writeGuestDropFile(std::string_view path, const door_files::DropFile& file);
 
-// "FIRST LAST", lines 7 and 8, as the door names the caller.
-Text callerName(const DropLines& lines);
+// "FIRST LAST", as the door names the caller.
+Text callerName(const door_files::DropFile& file);
 
 }  // namespace sky::front_door

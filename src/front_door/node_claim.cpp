@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "base/files.hpp"
+#include "door_files/drop_file_lines.hpp"
 
 namespace sky::front_door {
 
@@ -14,7 +15,7 @@ constexpr int pausesForTheTool = 50;
 
 bool dropFileThere(const std::string& lordDirectory, std::int16_t node) {
     struct stat seen {};
-    return ::lstat(resolveName(lordDirectory + "INFO." + std::to_string(node)).c_str(), &seen) == 0;
+    return ::lstat(resolveName(lordDirectory + door_files::dropFileName(node)).c_str(), &seen) == 0;
 }
 
 enum class Try : std::uint8_t { Taken, Busy, Others };

@@ -21,6 +21,7 @@
 #include "doubles/visit.hpp"
 #include "end_to_end/door_process.hpp"
 #include "end_to_end/front_end.hpp"
+#include "end_to_end/own_dev.hpp"
 #include "end_to_end/private_mounts.hpp"
 
 namespace sky::testing {

@@ -54,12 +54,20 @@ if [ "$lintian_status" -ne 0 ]; then
     exit 1
 fi
 
-if [ "${CI:-}" != true ] || [ "$EUID" -ne 0 ]; then
-    echo "package check: not installing it outside CI as root; lintian passed"
+# The test command counts a line "package check: skipped: REASON" as a skip.
+if [ "$EUID" -ne 0 ]; then
+    echo "package check: lintian passed"
+    echo "package check: skipped: installing the package needs root (and CI=true), which this is not"
+    exit 0
+fi
+if [ "${CI:-}" != true ]; then
+    echo "package check: lintian passed"
+    echo "package check: skipped: installing the package changes this machine's packages and users; CI=true allows it"
     exit 0
 fi
 if dpkg -s skyhollow >/dev/null 2>&1; then
-    echo "package check: skyhollow is installed already; leaving it as it is"
+    echo "package check: lintian passed"
+    echo "package check: skipped: skyhollow is installed already, and is left as it is"
     exit 0
 fi
 

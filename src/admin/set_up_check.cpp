@@ -253,7 +253,7 @@ void checkPlayerFile(Checklist& list) {
         list.fail(path + ": " + reasonOf(error), "look at the file system under it");
         return;
     }
-    list.ok(path + ": " + std::to_string(count) + " whole records");
+    list.ok(path + ": " + std::to_string(count) + (count == 1 ? " whole record" : " whole records"));
     if (stray > 0 && count < door_files::mostPlayerRecords) {
         list.warn(path + ": " + std::to_string(stray) + " stray bytes after the last whole record",
                   "a write was cut short; the next new caller's record is written over them");

@@ -57,8 +57,9 @@ std::string findDoor(const std::string& door) {
         std::string_view dirs = variable == nullptr ? "/usr/local/bin:/usr/bin:/bin" : variable;
         for (std::size_t colon = 0; path.empty(); dirs.remove_prefix(colon + 1)) {
             colon = std::min(dirs.find(':'), dirs.size());
-            const std::string dir(dirs.substr(0, colon));
-            const std::string here = (dir.empty() ? currentDirectory() : dir + "/") + door;
+            std::string here(dirs.substr(0, colon));
+            here = here.empty() ? currentDirectory() : here.append("/");
+            here += door;
             if (runnable(here)) {
                 path = here.front() == '/' ? here : currentDirectory() + here;
             }
@@ -74,6 +75,7 @@ int runDoor(const std::string& program, const std::vector<std::string>& argument
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }

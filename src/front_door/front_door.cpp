@@ -36,8 +36,8 @@ constexpr int cannotCreate = 73;
 constexpr int tryAgain = 75;
 constexpr int configuration = 78;
 
-const std::string sorry = "SKY HOLLOW cannot be played at the moment, sorry.";
-const std::string allBusy = "All nodes are busy, try again later.";
+constexpr std::string_view sorry = "SKY HOLLOW cannot be played at the moment, sorry.";
+constexpr std::string_view allBusy = "All nodes are busy, try again later.";
 // The server's half of character mode; the client's answer also tells the
 // door that it speaks telnet.
 constexpr std::string_view telnetOffer = "\xff\xfb\x01\xff\xfb\x03";
@@ -107,9 +107,9 @@ public:
 
 private:
     // Ends with no visit: the caller told, the sysop too.
-    int refuse(int status, Priority priority, const std::string& toCaller, const std::string& toLog) {
+    int refuse(int status, Priority priority, std::string_view toCaller, const std::string& toLog) {
         log_.tell(priority, toLog);
-        send(toCaller + "\r\n");
+        send(std::string(toCaller) + "\r\n");
         drainCaller();
         return status;
     }

@@ -166,13 +166,9 @@ void readDropFile(Session& s) {
 
 void nameCallerAhead(Session& s) {
     try {
-        const auto lines = readDropFileLines(dropFileName(s));
-        for (std::size_t i = 0; i < lineCount; ++i) {
-            if (dropLines[i].field == &Session::realFirstName ||
-                dropLines[i].field == &Session::realLastName) {
-                s.*dropLines[i].field = lines[i];
-            }
-        }
+        const door_files::DropFile file = door_files::readDropFile(dropFileName(s));
+        s.realFirstName = file[DropLine::RealFirstName];
+        s.realLastName = file[DropLine::RealLastName];
     } catch (const ProgramError&) {
         // Missing, short or no file at all: the ending goes on without them.
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -134,7 +135,8 @@ private:
 
 int Visit::run(const std::vector<std::string_view>& words) {
     const CommandLine line = parseCommandLine(words);
-    const std::string defaultTemplate = ownDirectory() + SKY_GUEST_TEMPLATE_FROM_PROGRAM;
+    const std::string defaultTemplate =
+        std::filesystem::path(ownDirectory() + SKY_GUEST_TEMPLATE_FROM_PROGRAM).lexically_normal().string();
     if (!line.problem.empty()) {
         return refuse(usage, Priority::Error,
                       "skyhol-node: " + line.problem + " (skyhol-node --help tells the options)",

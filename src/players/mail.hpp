@@ -130,6 +130,7 @@ inline constexpr MailForm mailForm{
 // directory. An account that would name a path elsewhere, holds a control
 // byte (NUL and ESC among them) or makes a name longer than a file system
 // takes is error 64; start-up asks as soon as the drop file is read.
+Text mailFileName(std::string_view account);
 Text mailFileName(const Session& s);
 
 // Appends the mail, delivering the totals by the form's rules.

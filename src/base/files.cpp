@@ -223,12 +223,14 @@ Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error
     }
 }
 
+constexpr int appendFlags = O_WRONLY | O_APPEND;
+
 }  // namespace
 
 void appendBlock(std::string_view path, std::string_view block) {
     checkName(path);
     const std::string name = resolveName(path);
-    Descriptor fd = openLocked(name, O_WRONLY | O_APPEND | O_CREAT, failOpening);
+    Descriptor fd = openLocked(name, appendFlags | O_CREAT, failOpening);
     // Every writer holds the lock, so the end found now is where this block
     // begins; a block that does not fit is cut off again, and the next one
     // starts on a line of its own.
@@ -286,7 +288,7 @@ void tryOpening(std::string_view path, FileUse use) {
     }
     int flags = O_RDONLY;
     if (use == FileUse::Append) {
-        flags = O_WRONLY | O_APPEND;
+        flags = appendFlags;
     } else if (use == FileUse::Update) {
         flags = O_RDWR;
     }

@@ -94,6 +94,10 @@ Text mailFileName(const Session& s) {
     return mailFileName(s.lordAccount);
 }
 
+void checkMailFile(const Session& s) {
+    tryOpening(mailFileName(s), FileUse::Append);
+}
+
 void writeMessengerMail(Session& s) {
     const Text name = mailFileName(s);
     const MailForm& form = s.release.mail;

@@ -325,7 +325,7 @@ void checkNodes(Checklist& list) {
         }
         std::string mail;
         try {
-            mail = players::mailFileName(lines.at(0));
+            mail = players::mailFileName(lines[DropLine::Account]);
         } catch (const ProgramError&) {
             list.fail(path + ": the account on line 1 can make no mail file name",
                       "LORD writes the account's number there; the door stops with error 64");

@@ -8,6 +8,8 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "door_files/file_names.hpp"
+#include "door_files/player_file_layout.hpp"
 #include "players/player_file_screen.hpp"
 #include "players/player_record.hpp"
 #include "players/visit_lock.hpp"
@@ -21,19 +23,11 @@ namespace sky::players {
 
 namespace {
 
-// Records are read this many at a time.
-constexpr std::size_t blockRecords = 64;
 // The error trap's code for a full file.
 constexpr int badRecordNumber = 63;
 
-std::int16_t recordCount(std::int64_t length) {
-    return static_cast<std::int16_t>(
-        std::min<std::int64_t>(length / static_cast<std::int64_t>(recordSize), mostRecords));
-}
-
-std::int64_t offsetOf(std::int16_t number) {
-    return (static_cast<std::int64_t>(number) - 1) * static_cast<std::int64_t>(recordSize);
-}
+using door_files::numberedRecords;
+using door_files::recordOffset;
 
 void fillIdentity(Session& s, PlayerRecord& record) {
     record.bbsName = fieldText(s.callerName, nameWidth);
@@ -44,43 +38,24 @@ void fillIdentity(Session& s, PlayerRecord& record) {
 
 void writeRecord(LockedFile& file, std::int16_t number, const PlayerRecord& record) {
     const auto bytes = encode(record);
-    file.writeAt(offsetOf(number), std::string_view(bytes.data(), bytes.size()));
+    file.writeAt(recordOffset(number), std::string_view(bytes.data(), bytes.size()));
 }
 
-// Reads the file a block of records at a time.
-class RecordScan {
-public:
-    RecordScan(LockedFile& file, std::int16_t count) : file_(file), count_(count) {}
-
-    const char* record(std::int16_t number) {
-        const auto index = static_cast<std::size_t>(number - 1);
-        if (index < first_ || index >= first_ + held_) {
-            first_ = index;
-            const std::size_t wanted = std::min(blockRecords, static_cast<std::size_t>(count_) - index);
-            const std::size_t got = file_.readAt(offsetOf(number), block_.data(), wanted * recordSize);
-            // A file cut short meanwhile reads as blank records.
-            std::fill(block_.begin() + static_cast<std::ptrdiff_t>(got), block_.end(), ' ');
-            held_ = wanted;
-        }
-        return block_.data() + (index - first_) * recordSize;
-    }
-
-private:
-    LockedFile& file_;
-    std::int16_t count_;
-    std::array<char, blockRecords * recordSize> block_{};
-    std::size_t first_ = 0;
-    std::size_t held_ = 0;
-};
+door_files::PlayerRecordBlocks blocksOf(LockedFile& file, std::int16_t count) {
+    return {[&file](std::int64_t offset, char* buffer, std::size_t size) {
+                return file.readAt(offset, buffer, size);
+            },
+            count};
+}
 
 // The caller's record number, or nothing when he is not there; `found`
 // gets the record's bytes. Nothing is shown: the lock is held meanwhile.
 std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std::string_view callerName,
                                        Text* found = nullptr) {
-    RecordScan scan(file, count);
+    auto scan = blocksOf(file, count);
     for (int i = 1; i <= count; ++i) {
         const auto number = static_cast<std::int16_t>(i);
-        const std::string_view bytes(scan.record(number), recordSize);
+        const std::string_view bytes = scan.record(number);
         if (sameName(bytes.substr(0, nameWidth), callerName)) {
             if (found != nullptr) {
                 found->assign(bytes);
@@ -96,7 +71,7 @@ std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std
 // debug on it takes a second a record, and the file stays open for the
 // names it shows.
 void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<std::int16_t> found) {
-    RecordScan scan(file, count);
+    auto scan = blocksOf(file, count);
     Text line;
     // Wide enough to count past the last record of a full file.
     const int last = found ? *found : count;
@@ -104,7 +79,7 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
         const auto number = static_cast<std::int16_t>(i);
         showSearching(s, line, number);
         if (s.debugMode == 1) {
-            showComparison(s, std::string_view(scan.record(number), nameWidth));
+            showComparison(s, scan.record(number).substr(0, nameWidth));
         }
         if (i == last && found) {
             showMatch(s);
@@ -115,7 +90,7 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
 }
 
 void findInFile(Session& s, LockedFile& file) {
-    const std::int16_t count = recordCount(file.length());
+    const std::int16_t count = numberedRecords(file.length());
     if (s.debugMode == 1) {
         showRecordCount(s, count);
     }
@@ -177,11 +152,11 @@ void startFile(Session& s, LockedFile& file) {
 // his name is found now, else after the last record. A file deleted, cut
 // or replaced during the visit is never written past its end.
 std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held) {
-    const std::int16_t count = recordCount(file.length());
+    const std::int16_t count = numberedRecords(file.length());
     const std::int16_t number = s.playerRecordNumber;
     if (number <= count) {
         std::array<char, recordSize> bytes{};
-        file.readAt(offsetOf(number), bytes.data(), bytes.size());
+        file.readAt(recordOffset(number), bytes.data(), bytes.size());
         const PlayerRecord there = decode(std::string_view(bytes.data(), bytes.size()));
         if (there.bbsName == held.bbsName && there.account == held.account) {
             return number;
@@ -205,7 +180,7 @@ bool endsWithAddedRecord(const Session& s, LockedFile& file) {
         return false;
     }
     std::array<char, recordSize> bytes{};
-    return file.readAt(offsetOf(s.playerRecordNumber), bytes.data(), bytes.size()) == bytes.size() &&
+    return file.readAt(recordOffset(s.playerRecordNumber), bytes.data(), bytes.size()) == bytes.size() &&
            std::string_view(bytes.data(), bytes.size()) == s.currentRecord;
 }
 
@@ -222,7 +197,7 @@ void holdRecord(Session& s, const PlayerRecord& record) {
 }
 
 Text playerFilePath(const Session& s) {
-    return s.gameDirectory + "SKYHOL.DAT";
+    return s.gameDirectory + Text(door_files::playerFileName);
 }
 
 void findOrAddPlayer(Session& s) {
@@ -281,7 +256,7 @@ void takeBackNewRecord(Session& s, std::string_view whose) {
         LockedFile file(path);
         const bool ours = endsWithAddedRecord(s, file);
         if (ours) {
-            file.truncate(offsetOf(s.playerRecordNumber));
+            file.truncate(recordOffset(s.playerRecordNumber));
         }
         file.close();
         if (!ours) {

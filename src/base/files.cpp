@@ -169,14 +169,6 @@ std::string TextReader::nextLine() {
     return line;
 }
 
-RawReader::RawReader(std::string_view path) : fd_(-1), length_(0) {
-    checkName(path);
-    Descriptor fd(openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK));
-    length_ = static_cast<std::int64_t>(regularFile(fd.get()).st_size);
-    fd_ = fd.get();
-    fd.release();
-}
-
 RawReader::~RawReader() {
     ::close(fd_);
 }
@@ -205,8 +197,9 @@ namespace {
 // while the lock was awaited (a rotated log, a rewritten player file) is let
 // go for the one at the name now, so the lock always covers what the name
 // holds.
-Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error, const std::string& name)) {
-    for (;;) {
+Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error, const std::string& name),
+                      short lockType = F_WRLCK) {
+    for (int races = 1;; ++races) {
         // Without O_NONBLOCK a FIFO with no reader would block here for good.
         const int raw = openRetrying(name, flags | O_NONBLOCK);
         if (raw < 0 && errno == ENXIO) {
@@ -215,8 +208,18 @@ Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error
             fail(errno, name);
         }
         Descriptor fd(raw);
-        regularFile(fd.get());
-        lockWholeFile(fd.get(), name);
+        try {
+            regularFile(fd.get());
+            lockWholeFile(fd.get(), name, lockType);
+        } catch (const ProgramError& error) {
+            // Removed by another machine's node after the open: the file at
+            // the name now is the one to lock.
+            if (races == mostRaces || !racedByAnotherNode(error.cause, name, flags)) {
+                throw;
+            }
+            pauseAfterRace(races);
+            continue;
+        }
         if (stillNamed(name, fd.get())) {
             return fd;
         }
@@ -280,10 +283,21 @@ void removeFile(std::string_view path) {
     }
 }
 
-LockedFile::LockedFile(std::string_view path) : fd_(-1) {
+RawReader::RawReader(std::string_view path, bool sharedLock) : fd_(-1), length_(0) {
     checkName(path);
-    Descriptor fd = openLocked(resolveName(path), O_RDWR | O_CREAT,
-                               [](int error, const std::string&) { failWithErrno(error); });
+    const std::string name = resolveName(path);
+    Descriptor fd = sharedLock ? openLocked(name, O_RDONLY, failOpening, F_RDLCK)
+                               : Descriptor(openOrFail(name, O_RDONLY | O_NONBLOCK));
+    length_ = static_cast<std::int64_t>(regularFile(fd.get()).st_size);
+    fd_ = fd.get();
+    fd.release();
+}
+
+LockedFile::LockedFile(std::string_view path, FileLock lock) : fd_(-1) {
+    checkName(path);
+    Descriptor fd = openLocked(
+        resolveName(path), O_RDWR | O_CREAT, [](int error, const std::string&) { failWithErrno(error); },
+        lock == FileLock::Shared ? F_RDLCK : F_WRLCK);
     fd_ = fd.get();
     fd.release();
 }
@@ -389,9 +403,16 @@ void removeIfEmpty(std::string_view path) {
         return;  // gone already: a file of that name now is another node's
     }
     Descriptor fd(raw);
-    lockWholeFile(fd.get(), name);
+    try {
+        lockWholeFile(fd.get(), name);
+    } catch (const ProgramError& error) {
+        if (racedByAnotherNode(error.cause, name, O_RDWR)) {
+            return;  // removed by another machine's node meanwhile
+        }
+        throw;
+    }
     if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
-        errno != ENOENT) {
+        errno != ENOENT && errno != ESTALE) {
         failWithErrno(errno);
     }
 }

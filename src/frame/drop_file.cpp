@@ -155,6 +155,9 @@ void readDropFile(Session& s) {
             s.*dropLines[i].field = lines[i];
         }
     }
+    // A visit killed while it wrote the file back may have left its copy
+    // where the file system has no unnamed files; the name is this node's.
+    removeScratchCopies(name);
     // An account that can make no mail file would be refused only at the
     // exit, the caller's day spent and his gains lost: refused now.
     (void)players::mailFileName(s);

@@ -66,7 +66,9 @@ int number(std::string_view digits) {
 
 std::int64_t forEachRecord(std::string_view path,
                            const std::function<void(std::int16_t, const players::PlayerRecord&)>& each) {
-    RawReader reader(path);
+    // Under the door's shared lock: read beside searching nodes, never
+    // while a record is appended or the file rewritten.
+    RawReader reader(path, true);
     const std::int64_t size = static_cast<std::int64_t>(players::recordSize);
     const std::int64_t whole = std::min<std::int64_t>(reader.length() / size, 32767);
     std::array<char, static_cast<std::size_t>(blockRecords) * players::recordSize> block{};

@@ -211,17 +211,16 @@ Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error
         try {
             regularFile(fd.get());
             lockWholeFile(fd.get(), name, lockType);
+            if (stillNamed(name, fd.get())) {
+                return fd;
+            }
         } catch (const ProgramError& error) {
             // Removed by another machine's node after the open: the file at
             // the name now is the one to lock.
-            if (races == mostRaces || !racedByAnotherNode(error.cause, name, flags)) {
+            if (races == mostRaces || !racedByAnotherNode(error.cause, name, flags | O_CREAT)) {
                 throw;
             }
             pauseAfterRace(races);
-            continue;
-        }
-        if (stillNamed(name, fd.get())) {
-            return fd;
         }
     }
 }
@@ -253,20 +252,30 @@ void appendBlock(std::string_view path, std::string_view block) {
 std::int64_t openAndMeasure(std::string_view path) {
     checkName(path);
     const std::string name = resolveName(path);
-    int fd = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
-    // A file the door may only read is still there to be read, and one
-    // missing where the door may not create it is simply missing.
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-        fd = openRetrying(name, O_RDONLY | O_NONBLOCK);
-        if (fd < 0 && errno == ENOENT) {
-            return 0;
+    for (int races = 1;; ++races) {
+        int fd = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
+        // A file the door may only read is still there to be read, and one
+        // missing where the door may not create it is simply missing.
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            fd = openRetrying(name, O_RDONLY | O_NONBLOCK);
+            if (fd < 0 && errno == ENOENT) {
+                return 0;
+            }
         }
+        if (fd < 0) {
+            failOpening(errno, name);
+        }
+        Descriptor file(fd);
+        try {
+            return static_cast<std::int64_t>(regularFile(file.get()).st_size);
+        } catch (const ProgramError& error) {
+            // Removed by another machine's node between the open and the look.
+            if (races == mostRaces || !racedByAnotherNode(error.cause, name, O_CREAT)) {
+                throw;
+            }
+        }
+        pauseAfterRace(races);
     }
-    if (fd < 0) {
-        failOpening(errno, name);
-    }
-    Descriptor file(fd);
-    return static_cast<std::int64_t>(regularFile(file.get()).st_size);
 }
 
 void removeFile(std::string_view path) {
@@ -405,14 +414,16 @@ void removeIfEmpty(std::string_view path) {
     Descriptor fd(raw);
     try {
         lockWholeFile(fd.get(), name);
+        if (!stillNamed(name, fd.get()) || regularFile(fd.get()).st_size != 0) {
+            return;
+        }
     } catch (const ProgramError& error) {
-        if (racedByAnotherNode(error.cause, name, O_RDWR)) {
+        if (racedByAnotherNode(error.cause, name, O_CREAT)) {
             return;  // removed by another machine's node meanwhile
         }
         throw;
     }
-    if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
-        errno != ENOENT && errno != ESTALE) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT && errno != ESTALE) {
         failWithErrno(errno);
     }
 }

@@ -2,7 +2,9 @@
 // of its own with the sysop's guide's settings: eight nodes a machine start
 // at once on a fresh directory, share callers and are killed while they
 // leave. Every file stays whole, each caller has one record, every save is
-// there, and no scratch copy outlives its node's next visit. Needs root,
+// there, and no scratch copy outlives its node's next visit; then the file
+// check's make and delete of a missing file, on both mounts at once, never
+// fails on the other machine's. Needs root,
 // FUSE and GlusterFS (scripts/install-deps.sh installs it); elsewhere it
 // skips with the reason, and fails under CI.
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <barrier>
 #include <cerrno>
 #include <chrono>
@@ -370,7 +373,9 @@ TEST(NetworkShare, TwoMachinesOnOneGlusterVolumeKeepEveryFileWholeAndEachCallerO
     EXPECT_GT(kills, 0) << seedNote(seed);
 
     EXPECT_EQ(failedLooks(mounts), "");
-    EXPECT_FALSE(mounts[0].read("SCREEN9.ANS").size() > 0);
+    const std::vector<std::string> left = mounts[0].names();
+    EXPECT_EQ(std::find(left.begin(), left.end(), "SCREEN9.ANS"), left.end())
+        << "the looks left a file behind";
 }
 
 }  // namespace

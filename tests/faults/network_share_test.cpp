@@ -4,9 +4,9 @@
 // leave. Every file stays whole, each caller has one record, every save is
 // there, and no scratch copy outlives its node's next visit; then the file
 // check's make and delete of a missing file, on both mounts at once, never
-// fails on the other machine's. Needs root,
-// FUSE and GlusterFS (scripts/install-deps.sh installs it); elsewhere it
-// skips with the reason, and fails under CI.
+// fails on the other machine's. Needs root, FUSE and GlusterFS
+// (scripts/install-deps.sh installs it); elsewhere it skips with the
+// reason, and fails under CI.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>

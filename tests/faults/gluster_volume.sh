@@ -10,7 +10,8 @@
 # mounts stays its own.
 #   gluster_volume.sh <directory>
 # Prints "ready" once both mounts answer, then holds them until its
-# standard input ends; then unmounts them and stops.
+# standard input ends; then unmounts them and stops. No step of the set-up
+# waits longer than a minute.
 set -eu
 
 dir=$1
@@ -46,16 +47,16 @@ until gluster --mode=script peer status >/dev/null 2>&1; do
     sleep 0.2
 done
 
-gluster --mode=script volume create "$volume" "$server:$dir/brick" force >/dev/null ||
+timeout 60 gluster --mode=script volume create "$volume" "$server:$dir/brick" force >/dev/null ||
     fail "cannot create the volume"
 # What the guide asks of a volume the door shares between machines.
 gluster --mode=script volume set "$volume" performance.stat-prefetch off >/dev/null
 gluster --mode=script volume set "$volume" performance.quick-read off >/dev/null
-gluster --mode=script volume start "$volume" >/dev/null || fail "cannot start the volume"
+timeout 60 gluster --mode=script volume start "$volume" >/dev/null || fail "cannot start the volume"
 
 # The mount options the guide gives, one client a machine.
 for machine in a b; do
-    mount -t glusterfs -o attribute-timeout=0,entry-timeout=0,direct-io-mode=enable \
+    timeout 60 mount -t glusterfs -o attribute-timeout=0,entry-timeout=0,direct-io-mode=enable \
         "$server:/$volume" "$dir/$machine" || fail "cannot mount the volume as machine $machine"
 done
 echo ready

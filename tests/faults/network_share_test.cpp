@@ -159,6 +159,9 @@ public:
         if (pid_ > 0 && waitForAny(fromScript_, output_, {"ready\n"}, from, std::chrono::seconds(90)) == 0) {
             return {};
         }
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);  // a set-up that hangs goes, its namespaces with it
+        }
         return "no GlusterFS volume here: " +
                (output_.empty() ? std::string("the script said nothing") : output_);
     }

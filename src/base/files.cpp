@@ -225,12 +225,14 @@ Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error
     }
 }
 
+constexpr int appendFlags = O_WRONLY | O_APPEND;
+
 }  // namespace
 
 void appendBlock(std::string_view path, std::string_view block) {
     checkName(path);
     const std::string name = resolveName(path);
-    Descriptor fd = openLocked(name, O_WRONLY | O_APPEND | O_CREAT, failOpening);
+    Descriptor fd = openLocked(name, appendFlags | O_CREAT, failOpening);
     // Every writer holds the lock, so the end found now is where this block
     // begins; a block that does not fit is cut off again, and the next one
     // starts on a line of its own.
@@ -247,6 +249,28 @@ void appendBlock(std::string_view path, std::string_view block) {
     }
     // Closing the descriptor gives the lock back.
     fd.close();
+}
+
+void checkAppendable(std::string_view path) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    const int raw = openRetrying(name, appendFlags | O_NONBLOCK);
+    if (raw >= 0) {
+        const Descriptor fd(raw);
+        regularFile(fd.get());
+        return;
+    }
+    if (errno == ENXIO) {
+        refuseSpecialFile();  // a FIFO no one reads
+    }
+    if (errno != ENOENT) {
+        failOpening(errno, name);
+    }
+    // appendBlock would create it where its name, or its link, leads.
+    const std::string directory = directoryOf(linkTarget(name));
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        failOpening(errno, name);
+    }
 }
 
 std::int64_t openAndMeasure(std::string_view path) {

@@ -70,6 +70,11 @@ private:
 // file never keeps part of one.
 void appendBlock(std::string_view path, std::string_view block);
 
+// Whether appendBlock could append to `path`, asked without creating or
+// writing anything: the same open through the same links, failing with the
+// code appendBlock would. A missing file is one its directory must take.
+void checkAppendable(std::string_view path);
+
 // Replaces the file's contents without ever leaving it empty or half
 // written: a scratch file beside it, then a rename. The file keeps its owner,
 // group and mode; a new one gets the mode the umask leaves. A symbolic link

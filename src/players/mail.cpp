@@ -90,6 +90,10 @@ Text mailFileName(const Session& s) {
     return name;
 }
 
+void checkMailFile(const Session& s) {
+    checkAppendable(mailFileName(s));
+}
+
 void writeMessengerMail(Session& s) {
     const Text name = mailFileName(s);
     const MailForm& form = s.release.mail;

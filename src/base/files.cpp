@@ -251,28 +251,6 @@ void appendBlock(std::string_view path, std::string_view block) {
     fd.close();
 }
 
-void checkAppendable(std::string_view path) {
-    checkName(path);
-    const std::string name = resolveName(path);
-    const int raw = openRetrying(name, appendFlags | O_NONBLOCK);
-    if (raw >= 0) {
-        const Descriptor fd(raw);
-        regularFile(fd.get());
-        return;
-    }
-    if (errno == ENXIO) {
-        refuseSpecialFile();  // a FIFO no one reads
-    }
-    if (errno != ENOENT) {
-        failOpening(errno, name);
-    }
-    // appendBlock would create it where its name, or its link, leads.
-    const std::string directory = directoryOf(linkTarget(name));
-    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        failOpening(errno, name);
-    }
-}
-
 std::int64_t openAndMeasure(std::string_view path) {
     checkName(path);
     const std::string name = resolveName(path);
@@ -300,6 +278,34 @@ std::int64_t openAndMeasure(std::string_view path) {
         }
         pauseAfterRace(races);
     }
+}
+
+void tryOpening(std::string_view path, FileUse use) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    const std::string target = linkTarget(name);
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT || use == FileUse::Read || !isDirectory(directoryOf(target))) {
+            failOpening(errno, name);
+        }
+        // The door's open would make it here.
+        if (::faccessat(AT_FDCWD, directoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            failWithErrno(errno);
+        }
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refuseSpecialFile();
+    }
+    int flags = O_RDONLY;
+    if (use == FileUse::Append) {
+        flags = appendFlags;
+    } else if (use == FileUse::Update) {
+        flags = O_RDWR;
+    }
+    const Descriptor fd(openOrFail(name, flags | O_NONBLOCK));
+    regularFile(fd.get());
 }
 
 void removeFile(std::string_view path) {

@@ -70,11 +70,6 @@ private:
 // file never keeps part of one.
 void appendBlock(std::string_view path, std::string_view block);
 
-// Whether appendBlock could append to `path`, asked without creating or
-// writing anything: the same open through the same links, failing with the
-// code appendBlock would. A missing file is one its directory must take.
-void checkAppendable(std::string_view path);
-
 // Replaces the file's contents without ever leaving it empty or half
 // written: a scratch file beside it, then a rename. The file keeps its owner,
 // group and mode; a new one gets the mode the umask leaves. A symbolic link
@@ -124,6 +119,23 @@ void keepBackup(std::string_view path, std::string_view backup);
 // Opens (creating when absent), measures and closes, as the file check does.
 // A file absent from a directory the door may not write measures 0.
 std::int64_t openAndMeasure(std::string_view path);
+
+// How the door opens its files, for a look ahead at whether it could.
+enum class FileUse : std::uint8_t {
+    Read,        // read, and there already: TextReader, RawReader
+    ReadOrMake,  // read, made when absent: SKYHOL.LCK at a visit
+    Append,      // appended to, made when absent: appendBlock
+    Update,      // read and written, made when absent: LockedFile
+};
+
+// Whether the door could open `path` for `use`: through the links it may
+// follow, as an ordinary file, with the rights that use needs. Nothing is
+// made, read or written: the file is opened so and closed, and one absent
+// where the door would make it asks only that its directory take it.
+// Anything but an ordinary file is refused unopened, so no device (a
+// caller's line among them) is touched. Throws the error the door's own
+// open would meet.
+void tryOpening(std::string_view path, FileUse use);
 
 // Deletes an ordinary file; through a symbolic link, the file it leads to.
 void removeFile(std::string_view path);

@@ -38,6 +38,7 @@ if [ "$group" = tests ]; then
     packages+=(zlib1g-dev)                     # the PNG pictures and their test
     packages+=(groff-base)                     # the manual pages rendered for warnings
     packages+=(libclang-rt-dev)                # libFuzzer and the sanitizers' runtime for clang
+    packages+=(glusterfs-server glusterfs-client) # a network file system shared by two machines' nodes
 fi
 packages+=("$@")
 

@@ -34,7 +34,9 @@ int number(std::string_view digits) {
 
 std::int64_t forEachRecord(std::string_view path,
                            const std::function<void(std::int16_t, const players::PlayerRecord&)>& each) {
-    RawReader reader(path);
+    // Under the door's shared lock: read beside searching nodes, never
+    // while a record is appended or the file rewritten.
+    RawReader reader(path, true);
     const std::int16_t whole = door_files::numberedRecords(reader.length());
     // Asked for in order, the blocks are read in order: the reader's next
     // bytes are the ones at the offset asked for.

@@ -46,10 +46,11 @@ private:
     int lineEnd_;
 };
 
-// A file read as raw bytes, a buffer at a time.
+// A file read as raw bytes, a buffer at a time; with `sharedLock`, under
+// the shared lock of LockedFile, so that no one changes it meanwhile.
 class RawReader {
 public:
-    explicit RawReader(std::string_view path);  // error 53 when missing
+    explicit RawReader(std::string_view path, bool sharedLock = false);  // error 53 when missing
     ~RawReader();
     RawReader(const RawReader&) = delete;
     RawReader& operator=(const RawReader&) = delete;
@@ -69,11 +70,6 @@ private:
 // file never keeps part of one.
 void appendBlock(std::string_view path, std::string_view block);
 
-// Whether appendBlock could append to `path`, asked without creating or
-// writing anything: the same open through the same links, failing with the
-// code appendBlock would. A missing file is one its directory must take.
-void checkAppendable(std::string_view path);
-
 // Replaces the file's contents without ever leaving it empty or half
 // written: a scratch file beside it, then a rename. The file keeps its owner,
 // group and mode; a new one gets the mode the umask leaves. A symbolic link
@@ -86,6 +82,13 @@ void replaceFile(std::string_view path, std::string_view contents);
 // letters drawn afresh and this. Nothing that stands at a name drawn is
 // touched.
 inline constexpr char scratchSuffix[] = ".tmp";
+
+// Deletes the scratch copies that rewrites of `path` left behind when they
+// were killed between naming the copy and the rename: ordinary files named
+// as above for this file alone. Only for a file no one else rewrites, such
+// as a node's own drop file, since another's rewrite under way would lose
+// its copy. What cannot be deleted stays, as it did.
+void removeScratchCopies(std::string_view path);
 
 // replaceFile a piece at a time, for contents too large to hold: the pieces
 // go to the scratch file, and commit() puts it in place. Until then readers
@@ -117,6 +120,23 @@ void keepBackup(std::string_view path, std::string_view backup);
 // A file absent from a directory the door may not write measures 0.
 std::int64_t openAndMeasure(std::string_view path);
 
+// How the door opens its files, for a look ahead at whether it could.
+enum class FileUse : std::uint8_t {
+    Read,        // read, and there already: TextReader, RawReader
+    ReadOrMake,  // read, made when absent: SKYHOL.LCK at a visit
+    Append,      // appended to, made when absent: appendBlock
+    Update,      // read and written, made when absent: LockedFile
+};
+
+// Whether the door could open `path` for `use`: through the links it may
+// follow, as an ordinary file, with the rights that use needs. Nothing is
+// made, read or written: the file is opened so and closed, and one absent
+// where the door would make it asks only that its directory take it.
+// Anything but an ordinary file is refused unopened, so no device (a
+// caller's line among them) is touched. Throws the error the door's own
+// open would meet.
+void tryOpening(std::string_view path, FileUse use);
+
 // Deletes an ordinary file; through a symbolic link, the file it leads to.
 void removeFile(std::string_view path);
 
@@ -128,17 +148,25 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// How a file several nodes share is locked. A shared lock is never turned
+// into an exclusive one in place: two holders doing so at once would wait
+// for each other for good, and these locks detect no deadlock. It is given
+// back, and the exclusive one taken on a new open.
+enum class FileLock : std::uint8_t {
+    Exclusive,  // one holder, who may change the file
+    Shared,     // any number of holders who only read it
+};
+
 // A file of fixed-length records that several nodes share: opened for
-// reading and writing (created when absent) under an exclusive whole-file
-// lock, held until it is closed. A node waits for the lock, never fails on
-// it, though its lock waiter may end the visit meanwhile. The lock is an
-// fcntl one, which network file systems honour too. A file renamed over the
-// name while this one waited (the sysop's tool rewrites the player file so)
-// is opened and locked afresh: the lock is always on the file the name
-// stands for.
+// reading and writing (created when absent) under a whole-file lock, held
+// until it is closed. A node waits for the lock, never fails on it, though
+// its lock waiter may end the visit meanwhile. The lock is an fcntl one,
+// which network file systems honour too. A file renamed over the name while
+// this one waited (the sysop's tool rewrites the player file so) is opened
+// and locked afresh: the lock is always on the file the name stands for.
 class LockedFile {
 public:
-    explicit LockedFile(std::string_view path);
+    explicit LockedFile(std::string_view path, FileLock lock = FileLock::Exclusive);
     ~LockedFile();
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;

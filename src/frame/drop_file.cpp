@@ -123,6 +123,9 @@ void readDropFile(Session& s) {
         s.timeLeftText = s.dropFile[DropLine::TimeLeft];
         s.portBaudText = s.dropFile[DropLine::PortBaud];
     }
+    // A visit killed while it wrote the file back may have left its copy
+    // where the file system has no unnamed files; the name is this node's.
+    removeScratchCopies(name);
     // An account that can make no mail file, or a mail file the exit could
     // not append to, would be refused only at the exit, the caller's day
     // spent and his gains lost: refused now.

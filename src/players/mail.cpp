@@ -72,8 +72,8 @@ private:
 
 }  // namespace
 
-Text mailFileName(const Session& s) {
-    const std::string_view account = trim(s.dropFile[door_files::DropLine::Account]);
+Text mailFileName(std::string_view lordAccount) {
+    const std::string_view account = trim(lordAccount);
     Text name = "MAIL" + Text(account) + ".DAT";
     // The name must stay in the host's directory, be one a file system
     // takes, and carry no control byte into a listing of it.
@@ -89,8 +89,12 @@ Text mailFileName(const Session& s) {
     return name;
 }
 
+Text mailFileName(const Session& s) {
+    return mailFileName(s.dropFile[door_files::DropLine::Account]);
+}
+
 void checkMailFile(const Session& s) {
-    checkAppendable(mailFileName(s));
+    tryOpening(mailFileName(s), FileUse::Append);
 }
 
 void writeMessengerMail(Session& s) {

@@ -131,6 +131,7 @@ inline constexpr MailForm mailForm{
 // byte (NUL and ESC among them) or makes a name longer than a file system
 // takes is error 64; start-up asks, through checkMailFile, as soon as the
 // drop file is read.
+Text mailFileName(std::string_view account);
 Text mailFileName(const Session& s);
 
 // Asks, without writing, whether the mail could be appended: a file the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "base/endings.hpp"
@@ -45,12 +46,13 @@ door_files::PlayerRecordBlocks blocksOf(LockedFile& file, std::int16_t count) {
             count};
 }
 
-// The caller's record number, or nothing when he is not there; `found`
-// gets the record. Nothing is shown: the lock is held meanwhile.
+// The caller's record number among records `first` to `count`, or nothing
+// when he is not there; `found` gets the record. Nothing is shown:
+// the lock is held meanwhile.
 std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std::string_view callerName,
-                                       PlayerRecord* found = nullptr) {
+                                       PlayerRecord* found = nullptr, int first = 1) {
     auto scan = blocksOf(file, count);
-    for (int i = 1; i <= count; ++i) {
+    for (int i = first; i <= count; ++i) {
         const auto number = static_cast<std::int16_t>(i);
         const std::string_view bytes = scan.record(number);
         if (sameName(bytes.substr(0, nameWidth), callerName)) {
@@ -86,27 +88,65 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
     }
 }
 
-void findInFile(Session& s, LockedFile& file) {
-    const std::int16_t count = numberedRecords(file.length());
+// What a search under the shared lock saw, so that the look again under
+// the exclusive lock reads only what was appended since.
+struct Seen {
+    FileIdentity file;
+    std::int16_t count = 0;
+    Text lastRecord;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seenIn(LockedFile& file, std::int16_t count) {
+    Seen seen{.file = file.identity(), .count = count, .lastRecord = Text(recordSize, ' ')};
+    if (count > 0) {
+        file.readAt(recordOffset(count), seen.lastRecord.data(), recordSize);
+    }
+    return seen;
+}
+
+// The caller's record appended by another node since `seen`. Records are
+// only ever appended, so the file is read from where the search ended;
+// a file replaced, cut or changed at its last record meanwhile is read
+// whole.
+std::optional<std::int16_t> findAppended(Session& s, LockedFile& file, const Seen& seen, std::int16_t count) {
+    const bool grown =
+        file.identity() == seen.file && count >= seen.count && seenIn(file, seen.count) == seen;
+    return findByName(file, count, s.callerName, &s.currentRecord, grown ? seen.count + 1 : 1);
+}
+
+// Searched under the shared lock, so that nodes starting at once search
+// side by side. Only a caller not found waits for the exclusive lock, on a
+// new open once the shared one is given back, to look again and append.
+void findInFile(Session& s, std::unique_ptr<LockedFile> file, FileLock held) {
+    std::int16_t count = numberedRecords(file->length());
     if (s.setUp.debug()) {
         showRecordCount(s, count);
     }
-    const auto found = findByName(file, count, s.callerName, &s.currentRecord);
+    auto found = findByName(*file, count, s.callerName, &s.currentRecord);
     std::optional<ProgramError> failed;
+    if (!found && held == FileLock::Shared) {
+        const Seen seen = seenIn(*file, count);
+        file->close();
+        file = std::make_unique<LockedFile>(playerFilePath(s));
+        count = numberedRecords(file->length());
+        found = findAppended(s, *file, seen, count);
+    }
     if (!found && count < mostRecords) {
         PlayerRecord record;
         fillIdentity(s, record);
         holdRecord(s, record);
         // At the record boundary: stray bytes of a torn write are overwritten.
         try {
-            writeRecord(file, static_cast<std::int16_t>(count + 1), record);
+            writeRecord(*file, static_cast<std::int16_t>(count + 1), record);
         } catch (const ProgramError& error) {
             failed = error;  // told after the search, as it happened
         }
     }
-    file.unlock();
-    showSearch(s, file, count, found);
-    file.close();
+    file->unlock();
+    showSearch(s, *file, count, found);
+    const FileIdentity searched = file->identity();
+    file->close();
     if (found) {
         s.playerRecordNumber = *found;
         if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
@@ -124,6 +164,7 @@ void findInFile(Session& s, LockedFile& file) {
         }
         s.playerRecordNumber = static_cast<std::int16_t>(count + 1);
         s.playState = PlayState::NewPlayer;
+        s.playerFile.addedRecordFile = searched;
     }
     if (s.setUp.debug()) {
         showRecord(s);
@@ -138,6 +179,7 @@ void startFile(Session& s, LockedFile& file) {
         showFirstRecord(s, terminal::dateText(s));
     }
     writeRecord(file, 1, record);
+    s.playerFile.addedRecordFile = file.identity();
     file.close();
     s.playerRecordNumber = 1;
     s.playState = PlayState::NewPlayer;
@@ -204,17 +246,15 @@ void findOrAddPlayer(Session& s) {
         showNewFile(s);
     }
     holdVisitLock(s);
-    // Held from the count to the new record, so nodes take turns.
-    LockedFile file(path);
-    const FileIdentity opened = file.identity();
+    // A missing file is made under the exclusive lock at once: there is
+    // nothing to search side by side.
+    const FileLock lock = existed ? FileLock::Shared : FileLock::Exclusive;
+    auto file = std::make_unique<LockedFile>(path, lock);
     // Another node may have made the file since it was missing.
-    if (existed || file.length() > 0) {
-        findInFile(s, file);
+    if (existed || file->length() > 0) {
+        findInFile(s, std::move(file), lock);
     } else {
-        startFile(s, file);
-    }
-    if (s.playState == PlayState::NewPlayer) {
-        s.playerFile.addedRecordFile = opened;
+        startFile(s, *file);
     }
 }
 

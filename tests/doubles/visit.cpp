@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "doubles/test_terminal.hpp"
 #include "frame/door.hpp"
 
 namespace sky::testing {
@@ -65,26 +66,13 @@ std::string Configuration::text() const {
     return joinLines(lines);
 }
 
-Visit::Visit() = default;
-
-Visit::Visit(terminal::WallTime start) : clock(start) {}
-
 int Visit::run(const std::string& commandTail, const Release& release) {
     return frame::runDoor(release, commandTail, devices());
 }
 
 void asRunningVisit(Session& s, terminal::LineOpener& opener) {
-    s.bell = "\a";
-    s.formFeed = "\f";
-    s.programTitle = "SKYHOLLOW IGM DOOR";
+    asRunningTerminal(s, opener);
     s.programVersion = s.release.identity.programVersion;
-    s.sysopKeysArmed = true;
-    s.comPort = 1;
-    std::int16_t irq = 4;
-    s.kit.openComm(opener, {.port = 1, .irq = irq, .handshake = 3});
-    s.kit.enableCarrierEvent(true);
-    s.kit.setCarrierWatch(terminal::CarrierWatch::RaiseEvent);
-    s.sessionEnd = 10 * 3600 + 29 * 60;
 }
 
 TestSession::TestSession(const Release& release) : s(release, devices()) {

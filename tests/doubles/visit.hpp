@@ -6,10 +6,7 @@
 #include <array>
 #include <string>
 
-#include "doubles/recording_system_log.hpp"
-#include "doubles/scripted_console.hpp"
-#include "doubles/scripted_line.hpp"
-#include "doubles/virtual_clock.hpp"
+#include "doubles/scripted_devices.hpp"
 #include "releases/release.hpp"
 #include "session/session.hpp"
 
@@ -51,26 +48,16 @@ struct Configuration {
     std::string text() const;
 };
 
-class Visit {
+class Visit : public ScriptedDevices {
 public:
-    Visit();
-    explicit Visit(terminal::WallTime start);
+    using ScriptedDevices::ScriptedDevices;
 
     // Runs the door to its end and returns its exit status.
     int run(const std::string& commandTail = "1", const Release& release = releases::release057());
-    terminal::Devices devices() { return {opener, console, clock, random, systemLog}; }
-
-    VirtualClock clock;
-    ScriptedLine line{clock};
-    ScriptedOpener opener{line};
-    ScriptedConsole console{clock};
-    ScriptedRandom random;
-    RecordingSystemLog systemLog;
 };
 
-// Makes `s` what a running visit's session is once start-up is done: control
-// texts, identity, sysop keys live, the line open as COM1 and watched, and
-// 29 minutes left at the clock's start.
+// Makes `s` what a running visit's session is once start-up is done: its
+// terminal as asRunningTerminal leaves it, with the release's identity.
 void asRunningVisit(Session& s, terminal::LineOpener& opener);
 
 // A session of its own for testing single operations, its line open as COM1

@@ -176,6 +176,24 @@ TEST(FrameRenderer, WithoutUtf8BoxesComeFromTheLineSetAndTheRestAsCloseAscii) {
     EXPECT_EQ(visible(drawChanges(drawn, screen, Charset::Utf8)).substr(0, 9), "\u250c\u2500\u2510");
 }
 
+// The line set's `~` is its centred dot, the bullets' form; the same byte
+// outside it is a tilde, which stands for the tilde and "almost equal".
+TEST(FrameRenderer, WithoutUtf8TheBulletsAreTheLineSetsDotAndATildeStaysATilde) {
+    Screen drawn;
+    Screen screen;
+    const std::string pc = "\x07\xf9\xf7~";  // bullet, bullet operator, almost equal, tilde
+    for (std::size_t i = 0; i < pc.size(); ++i) {
+        screen.cell(1, static_cast<int>(i) + 1) = Cell{static_cast<std::uint8_t>(pc[i]), attribute(7, 0)};
+    }
+    for (const std::string& out :
+         {drawChanges(drawn, screen, Charset::Ascii), drawFrame(screen, Charset::Ascii)}) {
+        EXPECT_NE(out.find("\x1b(0~~\x1b(B~~"), std::string::npos);
+        testing::TerminalGrid grid(25, 80);
+        grid.feed(out);
+        EXPECT_EQ(grid.row(1).substr(0, pc.size()), "^^~~");  // the line set's kept 0x20 lower
+    }
+}
+
 // The SGR codes a PC attribute is shown with.
 std::pair<int, int> ansiColours(std::uint8_t attr) {
     static constexpr int order[] = {0, 4, 2, 6, 1, 5, 3, 7};

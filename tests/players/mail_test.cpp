@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/endings.hpp"
 #include "doubles/caller.hpp"
+#include "doubles/expected_mail.hpp"
 #include "doubles/node.hpp"
 #include "players/stats.hpp"
 #include "session/session.hpp"
@@ -18,31 +22,14 @@
 namespace sky::players {
 namespace {
 
+using testing::badDay;
 using testing::crLfLines;
+using testing::mailOf;
 using testing::Node;
+using testing::wonNothingMail;
 
 const std::string esc = "\x1b";
 using testing::pausePrompt;
-
-const std::vector<std::string> heading{
-    "",
-    " `5  ***** YOU are stopped by a messenger with the following news! *****`0" + std::string(10, ' '),
-    "  `%The `5MESSENGER `0is from `2SKYHOLLOW",
-    "`0-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-`2",
-    "`%You eagerly read it.`2",
-    "",
-};
-const std::string badDay = "`%You REALLY ARE having a BAD DAY! Aren't you?`2";
-
-std::string mailOf(std::vector<std::string> lines) {
-    std::vector<std::string> all = heading;
-    all.insert(all.end(), lines.begin(), lines.end());
-    std::string text;
-    for (const std::string& line : all) {
-        text += line + "\r\n";
-    }
-    return text;
-}
 
 const std::array<const Release*, 3> releaseList = testing::everyRelease();
 
@@ -58,113 +45,58 @@ struct MailNode {
 TEST(Mail, ARunWithoutGainsWritesTheHeadingAndOneExperienceLine) {
     MailNode m57;
     writeMessengerMail(m57.s);
-    EXPECT_EQ(m57.mail(), mailOf({badDay}));
-    EXPECT_EQ(heading[1].size(), 84U);
-    for (const Release* release : {&releases::release054(), &releases::release053()}) {
-        MailNode m(*release);
+    EXPECT_EQ(m57.mail(), mailOf(wonNothingMail[0]));
+    EXPECT_EQ(testing::mailHeading[1].size(), 84U);
+    for (std::size_t i = 1; i < 3; ++i) {
+        MailNode m(*releaseList[i]);
         statsAndMessenger(m.s, StatsMode::MailOnly);
-        EXPECT_EQ(m.mail(), mailOf({"`5**** `%EXPERIENCE CHANGE `5****`2",
-                                    "`0You now have `2 10 `0more experience points!`2", "`E10"}))
-            << release->identity.programVersion;
+        EXPECT_EQ(m.mail(), mailOf(wonNothingMail[i])) << releaseList[i]->identity.programVersion;
     }
 }
 
 TEST(Mail, EachReleaseWritesItsOwnChangeLines) {
-    const std::vector<std::string> lines057{
-        "`%STRENGTH CHANGE `5of `^ 1`2",
-        "`M1",
-        "`%CHARM CHANGE `5of `^ 2`2",
-        "`}2",
-        "`%DEFENCE CHANGE `5of `^ 3`2",
-        "`D3",
-        "`%FOREST FIGHTS TODAY CHANGE `5of `^ 4`2",
-        "`,4",
-        "`%HUMAN FIGHTS TODAY CHANGE `5of `^ 2`2",
-        "`:2",
-        "`%HIT POINTS CHANGE `5of `^ 6`2",
-        "`;6",
-        "`%SKILL CHANGE `5of `^ 7`2",
-        "`S7",
-        "",
-        "`5**** `%YOU GOT LAID `5****`2",
-        "`{1",
-        "`%EXPERIENCE CHANGE `5of `^ 9`2",
-        "`E9",
-        "`%GOLD `@ON HAND `%CHANGE `5of `^  10`2",
-        "`G10",
-        "`%OFFSPRING INCREASE `5of `^  1`2",
-        "`K1",
-        "`%BONUS POINTS AWARD `5of `^  13`2",
-        "`b13",
-        "`%You just missed seeing `^THE CHANCELLOR`2",
+    // A row a total, its lines in 0.57, 0.54 and 0.53 split at "|"; an empty
+    // 0.53 is 0.54's.
+    const std::array<std::string_view, 3> changes[] = {
+        {"`%STRENGTH CHANGE `5of `^ 1`2|`M1", "`5**** `%STRENGTH CHANGE `5of `^ 1`5****`2|`M1",
+         "`5**** `%STRENGTH CHANGE `5****`2|`M1"},
+        {"`%CHARM CHANGE `5of `^ 2`2|`}2", "`5**** `%CHARM CHANGE `5of `^ 2`5****`2|`}2",
+         "`5**** `%CHARM CHANGE `5****`2|`}2"},
+        {"`%DEFENCE CHANGE `5of `^ 3`2|`D3", "`5**** `%DEFENCE CHANGE `5of `^ 3`5****`2|`D3",
+         "`5**** `%DEFENCE CHANGE `5****`2|`D3"},
+        {"`%FOREST FIGHTS TODAY CHANGE `5of `^ 4`2|`,4",
+         "`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2|`5You now have `% 4 `5more `%FOREST FIGHTS`2!|`,4",
+         "`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2|`,4"},
+        {"`%HUMAN FIGHTS TODAY CHANGE `5of `^ 2`2|`:2",
+         "`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2|`5You now have `% 2 `5more `%HUMAN FIGHTS`2!|`:2",
+         "`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2|`:2"},
+        {"`%HIT POINTS CHANGE `5of `^ 6`2|`;6",
+         "`5**** `%HIT POINTS CHANGE `5****`2|`0Your hitpoints increased by `2 6 `0points`2|`;6", ""},
+        {"`%SKILL CHANGE `5of `^ 7`2|`S7",
+         "`5**** `%SKILL CHANGE `5****`2|`0Your skill increased by `2 7 `0points`2|`S7", ""},
+        {"|`5**** `%YOU GOT LAID `5****`2|`{1", "`5**** `%YOU GOT LAID `5****`2|`{1", ""},
+        {"`%EXPERIENCE CHANGE `5of `^ 9`2|`E9",
+         "`5**** `%EXPERIENCE CHANGE `5****`2|`0You now have `2 19 `0more experience points!`2|`E19", ""},
+        {"`%GOLD `@ON HAND `%CHANGE `5of `^  10`2|`G10",
+         "`5**** `%GOLD `@ON HAND `%CHANGE `5****`2|`0You now have `2 10 `0 more `@GOLD!`2|`G10", ""},
+        {"`%OFFSPRING INCREASE `5of `^  1`2|`K1",
+         "`5**** `%YOU'RE A PROUD PARENT! `5****`2|`0You now have `2 1 `0more KIDS`0|`K1",
+         "`5**** `%YOU'RE A DADDY/MOMMY! `5****`2|`0You now have `2 1 `0more KIDS`0|`K1"},
+        {"`%BONUS POINTS AWARD `5of `^  13`2|`b13",
+         "`5**** `%BONUS POINTS AWARD `5****`2|`0 13 `4GOLD `2deposited in BANK`2|`b13", ""},
+        {"`%You just missed seeing `^THE CHANCELLOR`2", "", ""},
     };
-    const std::vector<std::string> lines054{
-        "`5**** `%STRENGTH CHANGE `5of `^ 1`5****`2",
-        "`M1",
-        "`5**** `%CHARM CHANGE `5of `^ 2`5****`2",
-        "`}2",
-        "`5**** `%DEFENCE CHANGE `5of `^ 3`5****`2",
-        "`D3",
-        "`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2",
-        "`5You now have `% 4 `5more `%FOREST FIGHTS`2!",
-        "`,4",
-        "`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2",
-        "`5You now have `% 2 `5more `%HUMAN FIGHTS`2!",
-        "`:2",
-        "`5**** `%HIT POINTS CHANGE `5****`2",
-        "`0Your hitpoints increased by `2 6 `0points`2",
-        "`;6",
-        "`5**** `%SKILL CHANGE `5****`2",
-        "`0Your skill increased by `2 7 `0points`2",
-        "`S7",
-        "`5**** `%YOU GOT LAID `5****`2",
-        "`{1",
-        "`5**** `%EXPERIENCE CHANGE `5****`2",
-        "`0You now have `2 19 `0more experience points!`2",
-        "`E19",
-        "`5**** `%GOLD `@ON HAND `%CHANGE `5****`2",
-        "`0You now have `2 10 `0 more `@GOLD!`2",
-        "`G10",
-        "`5**** `%YOU'RE A PROUD PARENT! `5****`2",
-        "`0You now have `2 1 `0more KIDS`0",
-        "`K1",
-        "`5**** `%BONUS POINTS AWARD `5****`2",
-        "`0 13 `4GOLD `2deposited in BANK`2",
-        "`b13",
-    };
-    const std::vector<std::string> lines053{
-        "`5**** `%STRENGTH CHANGE `5****`2",
-        "`M1",
-        "`5**** `%CHARM CHANGE `5****`2",
-        "`}2",
-        "`5**** `%DEFENCE CHANGE `5****`2",
-        "`D3",
-        "`5**** `%FOREST FIGHTS TODAY CHANGE `5****`2",
-        "`,4",
-        "`5**** `%HUMAN FIGHTS TODAY CHANGE `5****`2",
-        "`:2",
-        "`5**** `%HIT POINTS CHANGE `5****`2",
-        "`0Your hitpoints increased by `2 6 `0points`2",
-        "`;6",
-        "`5**** `%SKILL CHANGE `5****`2",
-        "`0Your skill increased by `2 7 `0points`2",
-        "`S7",
-        "`5**** `%YOU GOT LAID `5****`2",
-        "`{1",
-        "`5**** `%EXPERIENCE CHANGE `5****`2",
-        "`0You now have `2 19 `0more experience points!`2",
-        "`E19",
-        "`5**** `%GOLD `@ON HAND `%CHANGE `5****`2",
-        "`0You now have `2 10 `0 more `@GOLD!`2",
-        "`G10",
-        "`5**** `%YOU'RE A DADDY/MOMMY! `5****`2",
-        "`0You now have `2 1 `0more KIDS`0",
-        "`K1",
-        "`5**** `%BONUS POINTS AWARD `5****`2",
-        "`0 13 `4GOLD `2deposited in BANK`2",
-        "`b13",
-    };
-    const std::vector<std::string>* expected[] = {&lines057, &lines054, &lines053};
+    std::array<std::vector<std::string>, 3> expected;
+    for (const auto& row : changes) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string_view lines = row[i].empty() && i == 2 ? row[1] : row[i];
+            for (std::size_t at = 0; !lines.empty() && at <= lines.size();) {
+                const std::size_t bar = std::min(lines.find('|', at), lines.size());
+                expected[i].emplace_back(lines.substr(at, bar - at));
+                at = bar + 1;
+            }
+        }
+    }
     for (std::size_t i = 0; i < 3; ++i) {
         MailNode m(*releaseList[i]);
         m.s.totals = {.strength = 1,
@@ -182,7 +114,7 @@ TEST(Mail, EachReleaseWritesItsOwnChangeLines) {
                       .bonusPoints = 13};
         m.s.chancellorSeen = 1;
         statsAndMessenger(m.s, StatsMode::MailOnly);
-        EXPECT_EQ(m.mail(), mailOf(*expected[i])) << releaseList[i]->identity.programVersion;
+        EXPECT_EQ(m.mail(), mailOf(expected[i])) << releaseList[i]->identity.programVersion;
     }
 }
 
@@ -343,24 +275,14 @@ TEST_F(ExitVisit, TheOrderlyExitSavesTheRecordThenWritesTheMail) {
 }
 
 TEST(ExitVisits, EachProgramMailsInItsOwnForm) {
-    const std::string tenExperience = mailOf(
-        {"`5**** `%EXPERIENCE CHANGE `5****`2", "`0You now have `2 10 `0more experience points!`2", "`E10"});
-    struct Case {
-        const Release* release;
-        const char* menuPrompt;
-        std::string mail;
-    };
-    const Case cases[] = {
-        {&releases::release057(), "(I,J,V,S,R) ", mailOf({badDay})},
-        {&releases::release054(), "(I,J,R) ", tenExperience},
-        {&releases::release053(), "(I,J,R) ", tenExperience},
-    };
-    for (const Case& c : cases) {
-        Node node(*c.release);
+    const char* const menuPrompts[] = {"(I,J,V,S,R) ", "(I,J,R) ", "(I,J,R) "};
+    for (std::size_t i = 0; i < 3; ++i) {
+        Node node(*releaseList[i]);
         node.writeStandardFiles();
-        node.visit.line.answer(c.menuPrompt, "R");
+        node.visit.line.answer(menuPrompts[i], "R");
         EXPECT_EQ(node.run(), 0);
-        EXPECT_EQ(node.dir.read("MAIL7.DAT"), c.mail) << c.release->identity.programVersion;
+        EXPECT_EQ(node.dir.read("MAIL7.DAT"), mailOf(wonNothingMail[i]))
+            << releaseList[i]->identity.programVersion;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/endings.hpp"
+#include "doubles/expected_mail.hpp"
 #include "doubles/golden.hpp"
 #include "doubles/node.hpp"
 #include "players/player_file.hpp"
@@ -73,6 +74,15 @@ std::string mailOf(Node& node) {
     }
     // The heading is the same in every release.
     return mail.substr(mail.find("`%You eagerly read it.`2||") + 26);
+}
+
+// Mail lines as mailOf(Node&) gives them.
+std::string barred(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "|";
+    }
+    return text;
 }
 
 struct Difference {
@@ -217,8 +227,8 @@ const Difference differences[] = {
      {"idle limit", "went on", ""}},
     {"mail of a visit that won nothing",
      [](Node& node) { return mailOf(node); },
-     {"`%You REALLY ARE having a BAD DAY! Aren't you?`2|",
-      "`5**** `%EXPERIENCE CHANGE `5****`2|`0You now have `2 10 `0more experience points!`2|`E10|", ""}},
+     {barred(testing::wonNothingMail[0]), barred(testing::wonNothingMail[1]),
+      barred(testing::wonNothingMail[2])}},
     {"forest fights 12 delivered",
      [](Node& node) {
          node.session().totals.forestFights = 12;

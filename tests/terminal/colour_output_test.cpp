@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "base/endings.hpp"
-#include "doubles/visit.hpp"
+#include "doubles/test_terminal.hpp"
+#include "terminal/input.hpp"
 
 namespace sky::terminal {
 namespace {
 
-using testing::TestSession;
+using testing::TestTerminal;
 
 constexpr char esc = '\x1b';
 
@@ -58,20 +59,20 @@ TEST(PrintCoded, SendsTextAndSequencesByteForByte) {
         {"a", 0, "a"},
     };
     for (const CodedCase& c : cases) {
-        TestSession t;
-        printCoded(t.s, c.text, c.lineEnd != 0);
+        TestTerminal t;
+        printCoded(t.term, c.text, c.lineEnd != 0);
         EXPECT_EQ(t.line.sent(), c.remote) << c.text;
     }
 }
 
 TEST(PrintCoded, ShowsLocallyInTheCodedColourThenResetsToWhite) {
-    TestSession t;
-    t.s.screen.setWindow(2, 23);
-    printCoded(t.s, "`0Hi");
-    EXPECT_EQ(t.s.screen.cell(2, 1).glyph, 'H');
-    EXPECT_EQ(t.s.screen.cell(2, 1).attr, attribute(10, 0));
-    EXPECT_EQ(t.s.screen.cursorRow(), 3);
-    EXPECT_EQ(t.s.screen.colour(), attribute(15, 0));
+    TestTerminal t;
+    t.term.screen.setWindow(2, 23);
+    printCoded(t.term, "`0Hi");
+    EXPECT_EQ(t.term.screen.cell(2, 1).glyph, 'H');
+    EXPECT_EQ(t.term.screen.cell(2, 1).attr, attribute(10, 0));
+    EXPECT_EQ(t.term.screen.cursorRow(), 3);
+    EXPECT_EQ(t.term.screen.colour(), attribute(15, 0));
 }
 
 TEST(PrintColour, PositionsColoursAndEndsLines) {
@@ -91,24 +92,24 @@ TEST(PrintColour, PositionsColoursAndEndsLines) {
         {"y", 0, 8, 0, 7, seq("[1;30;40m") + "y"},
     };
     for (const Case& c : cases) {
-        TestSession t;
-        printColour(t.s, {.text = c.text,
-                          .colour = c.colour,
-                          .lineEnd = c.lineEnd != 0,
-                          .row = c.row,
-                          .column = c.column});
+        TestTerminal t;
+        printColour(t.term, {.text = c.text,
+                             .colour = c.colour,
+                             .lineEnd = c.lineEnd != 0,
+                             .row = c.row,
+                             .column = c.column});
         EXPECT_EQ(t.line.sent(), c.remote) << c.text;
     }
-    TestSession t;
-    printColour(t.s, {.text = "", .colour = 14, .row = 22, .column = 1});
-    EXPECT_EQ(t.s.screen.cursorRow(), 22);
-    EXPECT_EQ(t.s.screen.cursorColumn(), 1);
-    EXPECT_EQ(t.s.screen.colour(), attribute(14, 0));
+    TestTerminal t;
+    printColour(t.term, {.text = "", .colour = 14, .row = 22, .column = 1});
+    EXPECT_EQ(t.term.screen.cursorRow(), 22);
+    EXPECT_EQ(t.term.screen.cursorColumn(), 1);
+    EXPECT_EQ(t.term.screen.colour(), attribute(14, 0));
 }
 
 TEST(PrintColour, LocalLogonShowsTheSameLocallyAndSendsNothing) {
-    testing::Visit v;
-    Session s(releases::release057(), v.devices());
+    testing::ScriptedDevices v;
+    Terminal s(inputRules, v.devices());
     std::int16_t irq = 0;
     s.kit.openComm(v.opener, {.port = 0, .irq = irq, .handshake = 3});
     printColour(s, {.text = "hello", .colour = 12, .lineEnd = true});
@@ -119,9 +120,9 @@ TEST(PrintColour, LocalLogonShowsTheSameLocallyAndSendsNothing) {
 }
 
 TEST(PrintCoded, CarrierLossStopsTheRestOfTheText) {
-    TestSession t;
+    TestTerminal t;
     t.line.dropCarrierAfterSending(3);
-    EXPECT_THROW(printCoded(t.s, "abcdefgh"), CarrierLost);
+    EXPECT_THROW(printCoded(t.term, "abcdefgh"), CarrierLost);
     EXPECT_EQ(t.line.sent(), "abc");
 }
 

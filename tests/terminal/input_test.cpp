@@ -6,26 +6,26 @@
 #include <vector>
 
 #include "base/endings.hpp"
-#include "doubles/visit.hpp"
+#include "doubles/test_terminal.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::terminal {
 namespace {
 
-using testing::TestSession;
+using testing::TestTerminal;
 using namespace std::string_literals;
 
 const std::string esc = "\x1b";
 
-void mainMenuRead(Session& s) {
-    readInput(s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(I,J,V,S,R) ", .colour = 8});
+void mainMenuRead(Terminal& term) {
+    readInput(term, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(I,J,V,S,R) ", .colour = 8});
 }
 
 TEST(ReadInput, MainMenuPromptThenOneKeyAsTypedWithoutEcho) {
-    TestSession t;
+    TestTerminal t;
     t.line.arrive(1500, "j");
-    mainMenuRead(t.s);
-    EXPECT_EQ(t.s.inputText, "j");
+    mainMenuRead(t.term);
+    EXPECT_EQ(t.term.inputText, "j");
     EXPECT_EQ(t.line.sent(), esc + "[1;30;40m(I,J,V,S,R) \r\n");
 }
 
@@ -42,14 +42,14 @@ TEST(ReadInput, KeysAndTheirEndings) {
         {"backspace removes nothing", 0, "ab\bc", "abc"}, {"two keys", 2, "xy", "xy"},
     };
     for (const Case& c : cases) {
-        TestSession t;
+        TestTerminal t;
         std::int64_t at = 1000;
         for (const char byte : c.typed) {
             t.line.arrive(at += 1000, std::string(1, byte));
         }
         t.line.arrive(at + 1000, "\r");
-        readInput(t.s, {.maxKeys = c.maxKeys, .idleMinutes = 5, .colour = 15});
-        EXPECT_EQ(t.s.inputText, c.answer) << c.name;
+        readInput(t.term, {.maxKeys = c.maxKeys, .idleMinutes = 5, .colour = 15});
+        EXPECT_EQ(t.term.inputText, c.answer) << c.name;
     }
 }
 
@@ -75,10 +75,10 @@ TEST(ReadInput, EveryByteOfABurstCounts) {
         {"a telnet command alone is no key press", 1, "\xff\xfd\x03k", "k"},
     };
     for (const auto& c : cases) {
-        TestSession t;
+        TestTerminal t;
         t.line.arrive(2000, c.burst);
-        readInput(t.s, {.maxKeys = c.maxKeys, .idleMinutes = 1, .colour = 15});
-        EXPECT_EQ(t.s.inputText, c.answer) << c.name;
+        readInput(t.term, {.maxKeys = c.maxKeys, .idleMinutes = 1, .colour = 15});
+        EXPECT_EQ(t.term.inputText, c.answer) << c.name;
         EXPECT_LE(t.clock.elapsed(), 3000) << c.name;  // the poll that found the burst took it all
     }
 }
@@ -86,73 +86,74 @@ TEST(ReadInput, EveryByteOfABurstCounts) {
 // What came after the answer is no answer to the next question, unless it
 // is another read for the same one (a pause waiting for its ENTER).
 TEST(ReadInput, TheRestOfABurstIsDroppedAtTheNextPromptButNotAtAReadForTheSameAnswer) {
-    TestSession t;
+    TestTerminal t;
     t.line.arrive(2000, "ab\rcd");
-    readInput(t.s, {.maxKeys = 1});
-    EXPECT_EQ(t.s.inputText, "a");
+    readInput(t.term, {.maxKeys = 1});
+    EXPECT_EQ(t.term.inputText, "a");
     t.line.arrive(5000, "k");
-    readInput(t.s, {.maxKeys = 1});
-    EXPECT_EQ(t.s.inputText, "k");
+    readInput(t.term, {.maxKeys = 1});
+    EXPECT_EQ(t.term.inputText, "k");
     EXPECT_GE(t.clock.elapsed(), 5000);
 
     t.line.arrive(8000, "xy");
-    readInput(t.s, {.maxKeys = 1});
-    readInput(t.s, {.maxKeys = 1, .sameAnswer = true});
-    EXPECT_EQ(t.s.inputText, "y");
+    readInput(t.term, {.maxKeys = 1});
+    readInput(t.term, {.maxKeys = 1, .sameAnswer = true});
+    EXPECT_EQ(t.term.inputText, "y");
     EXPECT_LT(t.clock.elapsed(), 9000);
 }
 
 // Only what comes with the CR can be the rest of its ENTER.
 TEST(ReadInput, ALoneLfOrNulAtALaterPromptIsItsAnswer) {
     for (const std::string& key : {"\n"s, "\0"s}) {
-        TestSession t;
+        TestTerminal t;
         t.line.arrive(2000, "abc\r");
         t.line.answer("(Y/N) ", key + "y");
-        readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15});
-        EXPECT_EQ(t.s.inputText, "abc");
-        readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(Y/N) ", .colour = 10});
-        EXPECT_EQ(t.s.inputText, key);
+        readInput(t.term, {.maxKeys = 0, .idleMinutes = 1, .colour = 15});
+        EXPECT_EQ(t.term.inputText, "abc");
+        readInput(t.term, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(Y/N) ", .colour = 10});
+        EXPECT_EQ(t.term.inputText, key);
     }
 }
 
 TEST(ReadInput, BytesWaitingBeforeThePromptAreDiscarded) {
-    TestSession t;
+    TestTerminal t;
     t.line.arrive(0, "q");
     t.line.arrive(3000, "k");
-    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
-    EXPECT_EQ(t.s.inputText, "k");
+    readInput(t.term, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
+    EXPECT_EQ(t.term.inputText, "k");
 }
 
 TEST(ReadInput, ALocalKeyComesBeforeAWaitingRemoteByte) {
-    TestSession t;
+    TestTerminal t;
     t.line.arrive(2000, "R");
     t.console.pressByte(2000, 'L');
-    readInput(t.s, {.maxKeys = 2, .idleMinutes = 1, .colour = 15});
-    EXPECT_EQ(t.s.inputText, "LR");
+    readInput(t.term, {.maxKeys = 2, .idleMinutes = 1, .colour = 15});
+    EXPECT_EQ(t.term.inputText, "LR");
 }
 
 TEST(ReadInput, EchoSendsEachKeyAndShowsItLocally) {
-    TestSession t;
+    TestTerminal t;
     t.line.arrive(1000, "4");
     t.line.arrive(2000, "2");
     t.line.arrive(3000, "\r");
     readInput(
-        t.s, {.maxKeys = 0, .idleMinutes = 180, .text = "What is your guess?  ", .colour = 15, .echo = true});
-    EXPECT_EQ(t.s.inputText, "42");
+        t.term,
+        {.maxKeys = 0, .idleMinutes = 180, .text = "What is your guess?  ", .colour = 15, .echo = true});
+    EXPECT_EQ(t.term.inputText, "42");
     EXPECT_EQ(t.line.sent(), esc + "[1;37;40mWhat is your guess?  42");
-    EXPECT_EQ(t.s.screen.rowText(1).substr(0, 23), "What is your guess?  42");
+    EXPECT_EQ(t.term.screen.rowText(1).substr(0, 23), "What is your guess?  42");
 }
 
 TEST(ReadInput, WaitingBlocksOncePerSecondInsteadOfSpinning) {
-    TestSession t;
+    TestTerminal t;
     t.line.arrive(30'000, "x");
-    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
+    readInput(t.term, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
     EXPECT_LE(t.clock.sleeps(), 32);
 }
 
 TEST(IdleLimit, MainMenuMinuteRunsOutWithItsTextsThenTheOrderlyExit) {
-    TestSession t;
-    EXPECT_THROW(mainMenuRead(t.s), ReturnRequested);
+    TestTerminal t;
+    EXPECT_THROW(mainMenuRead(t.term), ReturnRequested);
     const std::string prompt = esc + "[1;30;40m(I,J,V,S,R) \r\n";
     EXPECT_EQ(t.line.sent(), prompt + esc + "[1;37;40m\a\r\n" + esc + "[1;37;40m\r\n" + esc +
                                  "[1;35;40mNO INPUT in  1 minute(s).... RETURNING to LORD\r\n" + esc +
@@ -163,11 +164,11 @@ TEST(IdleLimit, MainMenuMinuteRunsOutWithItsTextsThenTheOrderlyExit) {
 }
 
 TEST(IdleLimit, TypingDoesNotExtendIt) {
-    TestSession t;
+    TestTerminal t;
     for (std::int64_t at = 10'000; at < 200'000; at += 10'000) {
         t.line.arrive(at, "1");
     }
-    EXPECT_THROW(readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15}), ReturnRequested);
+    EXPECT_THROW(readInput(t.term, {.maxKeys = 0, .idleMinutes = 1, .colour = 15}), ReturnRequested);
     EXPECT_LT(t.clock.elapsed(), 65'000);
 }
 
@@ -182,9 +183,9 @@ std::vector<int> warningFigures(const std::string& sent) {
 }
 
 TEST(TimeLimit, WarnsThreeTwoOneZeroThenEndsTheVisit) {
-    TestSession t;
-    t.s.sessionEnd = 10 * 3600 + 240;  // four minutes from the start
-    EXPECT_THROW(readInput(t.s, {.maxKeys = 0, .idleMinutes = 60, .colour = 15}), ReturnRequested);
+    TestTerminal t;
+    t.term.sessionEnd = 10 * 3600 + 240;  // four minutes from the start
+    EXPECT_THROW(readInput(t.term, {.maxKeys = 0, .idleMinutes = 60, .colour = 15}), ReturnRequested);
     EXPECT_EQ(warningFigures(t.line.sent()), (std::vector<int>{3, 2, 1, 0}));
     const std::string sent = t.line.sent();
     EXPECT_NE(sent.find(esc + "[1;37;40m\a" + esc + "[1;33;40m** You have  3 minutes remaining! **\r\n"),
@@ -229,10 +230,10 @@ TEST(TimeLimit, AnIdleWaitWakesOnlyWhenSomethingIsDue) {
          {1000, 60'000, 61'000, 90'000, 121'000, 151'000, 181'000, 210'000, 240'000, 241'000, 242'000}},
     };
     for (const auto& c : cases) {
-        testing::Visit v;
+        testing::ScriptedDevices v;
         WakeLog clock(v.clock);
-        Session s(releases::release057(), {v.opener, v.console, clock, v.random, v.systemLog});
-        testing::asRunningVisit(s, v.opener);
+        Terminal s(inputRules, {v.opener, v.console, clock, v.random, v.systemLog});
+        testing::asRunningTerminal(s, v.opener);
         s.sessionEnd = 10 * 3600 + c.secondsLeft;
         EXPECT_THROW(readInput(s, {.maxKeys = 0, .idleMinutes = c.idleMinutes, .colour = 15}),
                      ReturnRequested)
@@ -242,31 +243,31 @@ TEST(TimeLimit, AnIdleWaitWakesOnlyWhenSomethingIsDue) {
 }
 
 TEST(TimeLimit, MinutesThatAreNotANumberEndTheVisitAtTheFirstPoll) {
-    TestSession t;
-    t.s.sessionEnd = 10 * 3600 - 60;
-    EXPECT_THROW(readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15}), ReturnRequested);
+    TestTerminal t;
+    t.term.sessionEnd = 10 * 3600 - 60;
+    EXPECT_THROW(readInput(t.term, {.maxKeys = 1, .idleMinutes = 1, .colour = 15}), ReturnRequested);
     EXPECT_EQ(warningFigures(t.line.sent()), (std::vector<int>{0}));
     EXPECT_LT(t.clock.elapsed(), 3000);
 }
 
 TEST(TimeLimit, TheStatusFigureIsRefreshedInPlace) {
-    TestSession t;
-    t.s.screen.setWindow(2, 23);
-    t.s.screen.locate(5, 7);
-    checkTimeLeft(t.s);
-    EXPECT_EQ(t.s.timeLeftText, " 29");
-    EXPECT_EQ(t.s.screen.rowText(24).substr(72, 4), " 29 ");
-    EXPECT_EQ(t.s.screen.cell(24, 73).attr, attribute(0, 15));
-    EXPECT_EQ(t.s.screen.cursorRow(), 5);
-    EXPECT_EQ(t.s.screen.cursorColumn(), 7);
-    EXPECT_EQ(t.s.screen.colour(), attribute(14, 0));
-    EXPECT_EQ(t.s.screen.windowTop(), 1);
+    TestTerminal t;
+    t.term.screen.setWindow(2, 23);
+    t.term.screen.locate(5, 7);
+    checkTimeLeft(t.term);
+    EXPECT_EQ(t.term.timeLeftText, " 29");
+    EXPECT_EQ(t.term.screen.rowText(24).substr(72, 4), " 29 ");
+    EXPECT_EQ(t.term.screen.cell(24, 73).attr, attribute(0, 15));
+    EXPECT_EQ(t.term.screen.cursorRow(), 5);
+    EXPECT_EQ(t.term.screen.cursorColumn(), 7);
+    EXPECT_EQ(t.term.screen.colour(), attribute(14, 0));
+    EXPECT_EQ(t.term.screen.windowTop(), 1);
     EXPECT_EQ(t.line.sent(), "");
 }
 
 TEST(TimeLimit, CarriesOverMidnight) {
-    testing::Visit v(testing::VirtualClock::at(23, 59, 0));
-    Session s(releases::release057(), v.devices());
+    testing::ScriptedDevices v(testing::VirtualClock::at(23, 59, 0));
+    Terminal s(inputRules, v.devices());
     s.sessionEnd = 23 * 3600 + 59 * 60 + 600;  // ten minutes on, past midnight
     s.bell = "\a";
     v.line.arrive(300'000, "x");
@@ -280,13 +281,13 @@ TEST(TimeLimit, CarriesOverMidnight) {
 }
 
 TEST(PauseForEnter, ShowsItsPromptAndWaitsForAZeroValuedLine) {
-    TestSession t;
+    TestTerminal t;
     std::int64_t at = 0;
     for (const char key : std::string("12\rabc\r")) {
         t.line.arrive(at += 1000, std::string(1, key));
     }
-    pauseForEnter(t.s);
-    EXPECT_EQ(t.s.inputText, "");
+    pauseForEnter(t.term);
+    EXPECT_EQ(t.term.inputText, "");
     EXPECT_GE(t.clock.elapsed(), 7000);
     const std::string prompt = esc + "[1;33;40m \r\n" + esc + "[0;32;40m\xB0\xB1\xB2\xDB Press" + esc +
                                "[1;37;40m ENTER " + esc + "[0;32;40m\xDB\xB2\xB1\xB0";

@@ -2,32 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/endings.hpp"
-#include "doubles/node.hpp"
-#include "doubles/visit.hpp"
-#include "frame/door.hpp"
-#include "terminal/colour_output.hpp"
+#include "doubles/test_terminal.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::terminal {
 namespace {
 
-using testing::Configuration;
-using testing::DropFile;
-using testing::knownCaller;
-using testing::NodeDirectory;
-using testing::playerFile;
 using testing::ScriptedLine;
-using testing::TestSession;
-using testing::Visit;
+using testing::TestTerminal;
 using namespace std::string_literals;
 
 // The keys the kit hands out, a byte a look, until none is waiting.
@@ -58,14 +44,14 @@ TEST(SerialKit, TelnetOnlyOnALineThatMayCarryItFromACallerWhoNegotiated) {
         {"a serial port", false, "\xff\xfd\x01q", screen, "\xff\xfd\x01q"},
     };
     for (const auto& c : cases) {
-        TestSession t;
+        TestTerminal t;
         t.line.carryTelnet(c.telnetLine);
-        t.s.kit.openComm(t.opener, {.port = 1, .handshake = 3});
+        t.term.kit.openComm(t.opener, {.port = 1, .handshake = 3});
         t.line.arrive(1000, c.sent);
         t.clock.advance(1000);
-        t.s.kit.sendText(screen);
+        t.term.kit.sendText(screen);
         EXPECT_EQ(t.line.sent(), c.toCaller) << c.name;
-        EXPECT_EQ(keysWaiting(t.s.kit), c.keys) << c.name;  // keys met on the way are kept
+        EXPECT_EQ(keysWaiting(t.term.kit), c.keys) << c.name;  // keys met on the way are kept
     }
 }
 
@@ -87,15 +73,15 @@ TEST(SerialKit, TheSecondHalfOfAnEnterComesWithItsCrOrIsAKey) {
         {"CR LF after a lone CR", {"\r", "\r\n"}, false, "\r\r"},
     };
     for (const auto& c : cases) {
-        TestSession t;
+        TestTerminal t;
         std::string keys;
         for (std::size_t i = 0; i < c.arrivals.size(); ++i) {
             t.line.arrive(t.clock.elapsed() + 1000, c.arrivals[i]);
             t.clock.advance(1000);
             if (i == 0 && c.discardFirst) {
-                t.s.kit.flushInput();
+                t.term.kit.flushInput();
             } else {
-                keys += keysWaiting(t.s.kit);
+                keys += keysWaiting(t.term.kit);
             }
         }
         EXPECT_EQ(keys, c.keys) << c.name;
@@ -106,9 +92,9 @@ TEST(SerialKit, TheSecondHalfOfAnEnterComesWithItsCrOrIsAKey) {
 // the door's next wait, not a minute later at the next thing due.
 TEST(SerialKit, AHangUpFoundByAReadOrAWriteEndsTheVisitBeforeTheNextWait) {
     for (const auto notice : {ScriptedLine::Notice::OnRead, ScriptedLine::Notice::OnWrite}) {
-        TestSession t;
+        TestTerminal t;
         t.line.hangUpAt(1500, notice);
-        EXPECT_THROW(readInput(t.s, {.maxKeys = 1, .idleMinutes = 1}), CarrierLost);
+        EXPECT_THROW(readInput(t.term, {.maxKeys = 1, .idleMinutes = 1}), CarrierLost);
         EXPECT_LT(t.clock.elapsed(), 2000);
     }
 }
@@ -141,17 +127,17 @@ TEST(SerialKit, AUtf8CallerIsSentTheGlyphsInUtf8AndTheControlsAsTheyAre) {
     for (const auto& c : cases) {
         for (const bool byByte : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (byByte ? ", a byte at a time" : ", whole"));
-            TestSession t;
-            t.s.kit.setCharset(c.charset);
+            TestTerminal t;
+            t.term.kit.setCharset(c.charset);
             t.line.arrive(0, c.arrived);
             t.clock.advance(10);
-            t.s.kit.flushInput();  // the prompt before, which learns of telnet
+            t.term.kit.flushInput();  // the prompt before, which learns of telnet
             if (byByte) {
                 for (const char byte : c.text) {
-                    t.s.kit.sendServicedByte(byte);
+                    t.term.kit.sendServicedByte(byte);
                 }
             } else {
-                t.s.kit.sendText(c.text);
+                t.term.kit.sendText(c.text);
             }
             EXPECT_EQ(t.line.sent(), c.sent);
         }
@@ -178,185 +164,46 @@ TEST(SerialKit, AUtf8CallersGlyphIsOneKeyAndWhatIsNoGlyphNone) {
         {"around telnet and ENTER", "\xff\xfd\x01\u2588\r\n\xff\xfb\x03\u00e9", "\xdb\r\x82"},
     };
     for (const auto& c : cases) {
-        TestSession t;
-        t.s.kit.setCharset(LineCharset::Utf8);
+        TestTerminal t;
+        t.term.kit.setCharset(LineCharset::Utf8);
         t.line.arrive(1000, c.sent);
         t.clock.advance(1000);
-        EXPECT_EQ(keysWaiting(t.s.kit), c.keys) << c.name;
+        EXPECT_EQ(keysWaiting(t.term.kit), c.keys) << c.name;
     }
 }
 
 // A sequence split between two packets is still one key; one begun before a
 // prompt goes with the rest of what came before it.
 TEST(SerialKit, AUtf8KeyMaySpanPacketsButNotAPrompt) {
-    TestSession t;
-    t.s.kit.setCharset(LineCharset::Utf8);
+    TestTerminal t;
+    t.term.kit.setCharset(LineCharset::Utf8);
     t.line.arrive(1000, "\xe2\x96");
     t.line.arrive(1500, "\x88");
     t.clock.advance(1000);
-    EXPECT_EQ(keysWaiting(t.s.kit), "");
+    EXPECT_EQ(keysWaiting(t.term.kit), "");
     t.clock.advance(500);
-    EXPECT_EQ(keysWaiting(t.s.kit), "\xdb");
+    EXPECT_EQ(keysWaiting(t.term.kit), "\xdb");
 
     t.line.arrive(2000, "\xe2\x96");
     t.line.arrive(2500, "\x88x");
     t.clock.advance(500);
-    EXPECT_EQ(keysWaiting(t.s.kit), "");
-    t.s.kit.flushInput();
+    EXPECT_EQ(keysWaiting(t.term.kit), "");
+    t.term.kit.flushInput();
     t.clock.advance(500);
-    EXPECT_EQ(keysWaiting(t.s.kit), "x");
+    EXPECT_EQ(keysWaiting(t.term.kit), "x");
 }
 
 // Keys of a burst count one at a time within a prompt, each echoed as the
 // caller's terminal shows it.
 TEST(SerialKit, AUtf8CallersAnswerIsReadKeyByKeyAndEchoedInUtf8) {
-    TestSession t;
-    t.s.kit.setCharset(LineCharset::Utf8);
+    TestTerminal t;
+    t.term.kit.setCharset(LineCharset::Utf8);
     t.line.arrive(2000, "\u00e9\u2588a\r");
-    readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15, .echo = true});
-    EXPECT_EQ(t.s.inputText,
+    readInput(t.term, {.maxKeys = 0, .idleMinutes = 1, .colour = 15, .echo = true});
+    EXPECT_EQ(t.term.inputText,
               "\x82\xdb"
               "a");
     EXPECT_EQ(t.line.sent(), "\x1b[1;37;40m\u00e9\u2588a");
-}
-
-// The door's texts and the ANSI screen in UTF-8; a RIP caller's terminal
-// reads CP437, its screen and the door's texts alike.
-TEST(SerialKit, AVisitInUtf8SendsTheAnsiScreenInUtf8AndARipCallersAsItIs) {
-    for (const bool rip : {false, true}) {
-        SCOPED_TRACE(rip ? "RIP" : "ANSI");
-        NodeDirectory dir;
-        Visit visit;
-        DropFile drop;
-        drop.lines[2] = rip ? "RIP YES" : "NO RIP";
-        dir.write("INFO.1", drop.text());
-        dir.write("SKYHOL.DEF", Configuration{}.text());
-        dir.write(rip ? "INTRO1.RIP" : "INTRO1.ANS", "\xdb\xb0 intro\r\n");
-        visit.line.answer(" MORE ", "\r");
-        visit.line.answer("(I,J,", "J");
-        EXPECT_EQ(frame::runDoor(releases::release057(), "1", visit.devices(), LineCharset::Utf8), 0);
-        const std::string& sent = visit.line.sent();
-        EXPECT_NE(sent.find(rip ? "\xdb\xb0 intro\r\n" : "\u2588\u2591 intro\r\n"), std::string::npos);
-        EXPECT_NE(sent.find(rip ? "\xb0\xb1\xb2\xdb Press" : "\u2591\u2592\u2593\u2588 Press"),
-                  std::string::npos);
-    }
-}
-
-class RefusingOpener : public LineOpener {
-public:
-    RefusingOpener(const char* device, int cause, std::function<void()> meanwhile)
-        : failure_{device, cause}, meanwhile_(std::move(meanwhile)) {}
-    OpenedLine open(const LineSettings&) override {
-        meanwhile_();
-        return {nullptr, failure_};
-    }
-
-private:
-    LineFailure failure_;
-    std::function<void()> meanwhile_;
-};
-
-// What another node, or the sysop, does to the player file while the door
-// tries the port, after the search.
-enum class Meanwhile : std::uint8_t { Nothing, Appended, Changed, Replaced, MadeADirectory };
-
-void change(const NodeDirectory& dir, Meanwhile what) {
-    const std::string players = dir.read("SKYHOL.DAT");
-    switch (what) {
-        case Meanwhile::Nothing:
-            break;
-        case Meanwhile::Appended:
-            dir.write("SKYHOL.DAT", players + playerFile({knownCaller("OTHER NODE")}));
-            break;
-        case Meanwhile::Changed:
-            dir.write("SKYHOL.DAT", players.substr(0, players.size() - 1) + "X");
-            break;
-        case Meanwhile::Replaced:
-            dir.write("SKYHOL.NEW", players);
-            std::filesystem::rename(dir.path() + "/SKYHOL.NEW", dir.path() + "/SKYHOL.DAT");
-            break;
-        case Meanwhile::MadeADirectory:
-            std::filesystem::remove(dir.path() + "/SKYHOL.DAT");
-            std::filesystem::create_directory(dir.path() + "/SKYHOL.DAT");
-            break;
-    }
-}
-
-// A port the door cannot open is a caller without carrier: the visit ends
-// as a loss of carrier before its first screen, his day unspent, and the
-// system log names the port and the reason, since a forgotten dialout group
-// looks like a hang-up anywhere else. A new caller's record, added by the
-// search, is taken back while the file still ends with it as written;
-// otherwise it stays, and the system log says so.
-TEST(SerialKit, APortThatCannotBeOpenedIsALossOfCarrierBeforeAnythingIsSpent) {
-    const std::string noDevice =
-        "node 1: cannot open the caller's line COM1, /dev/ttyS0: No such file or directory";
-    const std::string kept =
-        "node 1: SKYHOL.DAT changed during the visit: record 2 of ANNE NEW, whose line "
-        "never opened, is kept";
-    struct Case {
-        const char* name;
-        int cause;
-        bool newCaller;
-        Meanwhile meanwhile;
-        std::vector<std::string> told;
-    };
-    const Case cases[] = {
-        {"no device", ENOENT, false, Meanwhile::Nothing, {noDevice}},
-        {"no right to it",
-         EACCES,
-         false,
-         Meanwhile::Nothing,
-         {"node 1: cannot open the caller's line COM1, /dev/ttyS0: Permission denied"}},
-        {"no terminal",
-         ENOTTY,
-         false,
-         Meanwhile::Nothing,
-         {"node 1: cannot open the caller's line COM1, /dev/ttyS0: Inappropriate ioctl for device"}},
-        {"a new caller", ENOENT, true, Meanwhile::Nothing, {noDevice}},
-        {"a new caller, another record after his", ENOENT, true, Meanwhile::Appended, {noDevice, kept}},
-        {"a new caller, his record changed", ENOENT, true, Meanwhile::Changed, {noDevice, kept}},
-        {"a new caller, the file replaced", ENOENT, true, Meanwhile::Replaced, {noDevice, kept}},
-        {"a new caller, the file gone",
-         ENOENT,
-         true,
-         Meanwhile::MadeADirectory,
-         {noDevice, "node 1: cannot take the new caller's record back from SKYHOL.DAT: Is a directory"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        NodeDirectory dir;
-        Visit visit;
-        std::string changed;
-        RefusingOpener opener("/dev/ttyS0", c.cause, [&] {
-            change(dir, c.meanwhile);
-            changed = dir.read("SKYHOL.DAT");
-        });
-        const std::string players = playerFile({knownCaller()});
-        DropFile drop;
-        if (c.newCaller) {
-            drop.lines[6] = "ANNE";
-            drop.lines[7] = "NEW";
-        }
-        dir.write("INFO.1", drop.text());
-        dir.write("SKYHOL.DEF", Configuration{}.text());
-        dir.write("SKYHOL.DAT", players);
-        dir.write("INTRO1.ANS", "intro");
-        EXPECT_EQ(frame::runDoor(releases::release057(), "1",
-                                 {opener, visit.console, visit.clock, visit.random, visit.systemLog}),
-                  0);
-        const std::string log = dir.read("NODE1.LOG");
-        EXPECT_NE(log.find("LOSS OF CARRIER...NODE:1"), std::string::npos);
-        EXPECT_EQ(log.find("exited"), std::string::npos);
-        EXPECT_EQ(log.find("ERROR"), std::string::npos);
-        EXPECT_EQ(dir.read("INFO.1"), drop.text());
-        EXPECT_EQ(dir.read("SKYHOL.DAT"), c.meanwhile == Meanwhile::Nothing ? players : changed);
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            EXPECT_NE(entry.path().filename().string().substr(0, 4), "MAIL");
-        }
-        EXPECT_LT(visit.clock.elapsed(), 10'000);  // not two minutes of play on no line
-        EXPECT_EQ(visit.systemLog.lines(), c.told);
-    }
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "base/endings.hpp"
-#include "doubles/visit.hpp"
+#include "doubles/test_terminal.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/input.hpp"
 
 namespace sky::terminal {
 namespace {
 
-using testing::TestSession;
+using testing::TestTerminal;
 
 // A status row as the sysop sees it: texts placed over 80 blanks.
 std::string row(std::initializer_list<std::pair<int, std::string_view>> placed) {
@@ -22,96 +22,96 @@ std::string row(std::initializer_list<std::pair<int, std::string_view>> placed) 
 }
 
 TEST(StatusLines, LayOutBothRowsInBlackOnWhite) {
-    TestSession t;
-    t.s.portBaudText = "38400";
-    t.s.callerName = "JOHN SMITH";
-    t.s.nodeNumber = 3;
-    drawStatusLines(t.s);
-    EXPECT_EQ(t.s.screen.rowText(24), row({{2, "Baud:"},
-                                           {7, "(38400)"},
-                                           {18, "COM#:"},
-                                           {23, " 1 "},
-                                           {28, "SKYHOLLOW IGM DOOR  v 0.57 "},
-                                           {64, "TimeLeft:"},
-                                           {73, " 29 "}}));
-    EXPECT_EQ(t.s.screen.rowText(25), row({{2, "User: "},
-                                           {7, "[JOHN SMITH**********]"},
-                                           {32, "Node#:"},
-                                           {38, " 3"},
-                                           {43, "[F1]=TimeUp"},
-                                           {56, "[F2]=TimeDn"},
-                                           {70, "[F10]=BBS"}}));
+    TestTerminal t;
+    t.term.portBaudText = "38400";
+    t.term.callerName = "JOHN SMITH";
+    t.term.nodeNumber = 3;
+    drawStatusLines(t.term);
+    EXPECT_EQ(t.term.screen.rowText(24), row({{2, "Baud:"},
+                                              {7, "(38400)"},
+                                              {18, "COM#:"},
+                                              {23, " 1 "},
+                                              {28, "SKYHOLLOW IGM DOOR  v 0.57 "},
+                                              {64, "TimeLeft:"},
+                                              {73, " 29 "}}));
+    EXPECT_EQ(t.term.screen.rowText(25), row({{2, "User: "},
+                                              {7, "[JOHN SMITH**********]"},
+                                              {32, "Node#:"},
+                                              {38, " 3"},
+                                              {43, "[F1]=TimeUp"},
+                                              {56, "[F2]=TimeDn"},
+                                              {70, "[F10]=BBS"}}));
     for (int column = 1; column <= 80; ++column) {
-        ASSERT_EQ(t.s.screen.cell(24, column).attr, attribute(0, 15)) << column;
-        ASSERT_EQ(t.s.screen.cell(25, column).attr, attribute(0, 15)) << column;
+        ASSERT_EQ(t.term.screen.cell(24, column).attr, attribute(0, 15)) << column;
+        ASSERT_EQ(t.term.screen.cell(25, column).attr, attribute(0, 15)) << column;
     }
-    EXPECT_EQ(t.s.timeLeftText, " 29");
-    EXPECT_FALSE(t.s.screen.cursorVisible());
-    EXPECT_EQ(t.s.screen.windowTop(), 2);
-    EXPECT_EQ(t.s.screen.windowBottom(), 23);
-    EXPECT_EQ(t.s.screen.cursorRow(), 2);
-    EXPECT_EQ(t.s.screen.colour(), attribute(15, 0));
+    EXPECT_EQ(t.term.timeLeftText, " 29");
+    EXPECT_FALSE(t.term.screen.cursorVisible());
+    EXPECT_EQ(t.term.screen.windowTop(), 2);
+    EXPECT_EQ(t.term.screen.windowBottom(), 23);
+    EXPECT_EQ(t.term.screen.cursorRow(), 2);
+    EXPECT_EQ(t.term.screen.colour(), attribute(15, 0));
     EXPECT_EQ(t.line.sent(), "");
 }
 
 TEST(StatusLines, ALongNameCoversTheStarsAndTheBracket) {
-    TestSession t;
-    t.s.callerName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 characters
-    drawStatusLines(t.s);
-    EXPECT_EQ(t.s.screen.rowText(25).substr(0, 43), " User:[ABCDEFGHIJKLMNOPQRSTUVWXNode#: 0   [");
+    TestTerminal t;
+    t.term.callerName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";  // 30 characters
+    drawStatusLines(t.term);
+    EXPECT_EQ(t.term.screen.rowText(25).substr(0, 43), " User:[ABCDEFGHIJKLMNOPQRSTUVWXNode#: 0   [");
 }
 
 TEST(StatusLines, TheTitleIsCentredByItsLength) {
-    TestSession t;
-    t.s.programVersion = "v 0.5 ";  // one shorter: half a column further right
-    drawStatusLines(t.s);
-    EXPECT_EQ(t.s.screen.rowText(24).substr(28, 26), "SKYHOLLOW IGM DOOR  v 0.5 ");
-    t.s.programTitle = "X";
-    drawStatusLines(t.s);
-    EXPECT_EQ(t.s.screen.rowText(24).substr(36, 9), "X  v 0.5 ");
+    TestTerminal t;
+    t.term.programVersion = "v 0.5 ";  // one shorter: half a column further right
+    drawStatusLines(t.term);
+    EXPECT_EQ(t.term.screen.rowText(24).substr(28, 26), "SKYHOLLOW IGM DOOR  v 0.5 ");
+    t.term.programTitle = "X";
+    drawStatusLines(t.term);
+    EXPECT_EQ(t.term.screen.rowText(24).substr(36, 9), "X  v 0.5 ");
 }
 
 TEST(StatusLines, ClearTheTextWindowButKeepTheRowsAbove) {
-    TestSession t;
-    t.s.screen.setWindow(2, 23);
-    t.s.screen.locate(1, 1);
-    t.s.screen.write("top");
-    t.s.screen.locate(10, 1);
-    t.s.screen.write("middle");
-    drawStatusLines(t.s);
-    EXPECT_EQ(t.s.screen.rowText(1).substr(0, 3), "top");
-    drawStatusLines(t.s);
-    EXPECT_EQ(t.s.screen.rowText(10), std::string(80, ' '));
-    t.s.screen.write("x");
-    drawStatusLines(t.s);
-    EXPECT_EQ(t.s.screen.rowText(2), std::string(80, ' '));
+    TestTerminal t;
+    t.term.screen.setWindow(2, 23);
+    t.term.screen.locate(1, 1);
+    t.term.screen.write("top");
+    t.term.screen.locate(10, 1);
+    t.term.screen.write("middle");
+    drawStatusLines(t.term);
+    EXPECT_EQ(t.term.screen.rowText(1).substr(0, 3), "top");
+    drawStatusLines(t.term);
+    EXPECT_EQ(t.term.screen.rowText(10), std::string(80, ' '));
+    t.term.screen.write("x");
+    drawStatusLines(t.term);
+    EXPECT_EQ(t.term.screen.rowText(2), std::string(80, ' '));
 }
 
-void waitForKey(TestSession& t) {
+void waitForKey(TestTerminal& t) {
     t.line.arrive(10'000, "k");
-    readInput(t.s, {.maxKeys = 1, .idleMinutes = 5, .colour = 15});
+    readInput(t.term, {.maxKeys = 1, .idleMinutes = 5, .colour = 15});
 }
 
 TEST(SysopKeys, F1AndF2MoveTheTimeByFiveMinutesAtOnce) {
-    TestSession t;
-    drawStatusLines(t.s);
+    TestTerminal t;
+    drawStatusLines(t.term);
     t.console.press(2000, {KeyKind::F1, 0});
     waitForKey(t);
-    EXPECT_EQ(t.s.sessionEnd, 10 * 3600 + 34 * 60);
-    EXPECT_EQ(t.s.timeLeftText, " 33");
-    EXPECT_EQ(t.s.screen.rowText(24).substr(72, 4), " 33 ");
-    EXPECT_EQ(t.s.inputText, "k");
+    EXPECT_EQ(t.term.sessionEnd, 10 * 3600 + 34 * 60);
+    EXPECT_EQ(t.term.timeLeftText, " 33");
+    EXPECT_EQ(t.term.screen.rowText(24).substr(72, 4), " 33 ");
+    EXPECT_EQ(t.term.inputText, "k");
 
     t.console.press(12'000, {KeyKind::F2, 0});
     t.line.arrive(20'000, "m");
-    readInput(t.s, {.maxKeys = 1, .idleMinutes = 5, .colour = 15});
-    EXPECT_EQ(t.s.timeLeftText, " 28");
-    EXPECT_EQ(t.s.inputText, "m");
+    readInput(t.term, {.maxKeys = 1, .idleMinutes = 5, .colour = 15});
+    EXPECT_EQ(t.term.timeLeftText, " 28");
+    EXPECT_EQ(t.term.inputText, "m");
 }
 
 TEST(SysopKeys, F2WithLessThanFiveMinutesLeftWarnsZeroThenEndsTheVisit) {
-    TestSession t;
-    t.s.sessionEnd = 10 * 3600 + 120;
+    TestTerminal t;
+    t.term.sessionEnd = 10 * 3600 + 120;
     t.console.press(1000, {KeyKind::F2, 0});
     EXPECT_THROW(waitForKey(t), ReturnRequested);
     const std::string sent = t.line.sent();
@@ -123,53 +123,53 @@ TEST(SysopKeys, F2WithLessThanFiveMinutesLeftWarnsZeroThenEndsTheVisit) {
 }
 
 TEST(SysopKeys, F10EndsTheVisitDuringAPromptAndDuringOutput) {
-    TestSession prompt;
+    TestTerminal prompt;
     prompt.console.press(3000, {KeyKind::F10, 0});
     EXPECT_THROW(waitForKey(prompt), ReturnRequested);
-    EXPECT_EQ(prompt.s.inputText, "");
+    EXPECT_EQ(prompt.term.inputText, "");
 
-    TestSession output;
+    TestTerminal output;
     output.console.pressAtLook(6, {KeyKind::F10, 0});
-    EXPECT_THROW(printCoded(output.s, "abcdefghijklmnop"), ReturnRequested);
+    EXPECT_THROW(printCoded(output.term, "abcdefghijklmnop"), ReturnRequested);
     EXPECT_LT(output.line.sent().size(), 16U);
     EXPECT_GT(output.line.sent().size(), 0U);
 }
 
 TEST(SysopKeys, F1DuringOutputLetsTheTextGoOn) {
-    TestSession t;
+    TestTerminal t;
     t.console.pressAtLook(4, {KeyKind::F1, 0});
-    printCoded(t.s, "abcdefgh");
+    printCoded(t.term, "abcdefgh");
     EXPECT_EQ(t.line.sent(), "abcdefgh\r\n");
-    EXPECT_EQ(t.s.timeLeftText, " 34");
+    EXPECT_EQ(t.term.timeLeftText, " 34");
 }
 
 TEST(SysopKeys, NeverReachTheInputAndAreIgnoredBeforeTheyAreArmed) {
-    TestSession t;
-    t.s.sysopKeysArmed = false;
+    TestTerminal t;
+    t.term.sysopKeysArmed = false;
     t.console.press(1000, {KeyKind::F10, 0});
     t.console.press(2000, {KeyKind::F1, 0});
     waitForKey(t);
-    EXPECT_EQ(t.s.inputText, "k");
-    EXPECT_EQ(t.s.sessionEnd, 10 * 3600 + 29 * 60);
+    EXPECT_EQ(t.term.inputText, "k");
+    EXPECT_EQ(t.term.sessionEnd, 10 * 3600 + 29 * 60);
 }
 
 TEST(CarrierWatch, LossEndsAPromptAndTheNodeShuttingDownToo) {
-    TestSession lost;
+    TestTerminal lost;
     lost.line.dropCarrierAt(5000);
     EXPECT_THROW(waitForKey(lost), CarrierLost);
 
-    TestSession shutdown;
+    TestTerminal shutdown;
     shutdown.console.closeAt(5000);
     EXPECT_THROW(waitForKey(shutdown), CarrierLost);
 }
 
 TEST(CarrierWatch, OffMeansTheLineGoingDeadIsIgnored) {
-    TestSession t;
-    t.s.kit.setCarrierWatch(CarrierWatch::Off);
+    TestTerminal t;
+    t.term.kit.setCarrierWatch(CarrierWatch::Off);
     t.line.dropCarrierAt(1000);
     t.console.pressByte(5000, 'x');
-    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
-    EXPECT_EQ(t.s.inputText, "x");
+    readInput(t.term, {.maxKeys = 1, .idleMinutes = 1, .colour = 15});
+    EXPECT_EQ(t.term.inputText, "x");
 }
 
 }  // namespace

@@ -220,7 +220,9 @@ int openChecked(const std::string& path, int flags, mode_t mode) {
 int openRetrying(const std::string& path, int flags, mode_t mode) {
     for (int races = 1;; ++races) {
         const int fd = openChecked(path, flags, mode);
-        if (fd >= 0 || races == mostRaces || !racedByAnotherNode(errno, path, flags)) {
+        // EAGAIN is openChecked's own: the file was replaced between its
+        // look and the open, as another machine's delete and create do.
+        if (fd >= 0 || races == mostRaces || (errno != EAGAIN && !racedByAnotherNode(errno, path, flags))) {
             return fd;
         }
         const int error = errno;

@@ -50,7 +50,7 @@ Browser::Browser(const std::string& chromium) {
         "--disable-domain-reliability", "--disable-client-side-phishing-detection", "--mute-audio",
         "--hide-scrollbars", "--font-render-hinting=none",
         // Names resolve nowhere; the tests call loopback by address.
-        "--host-resolver-rules=MAP * ~NOTFOUND", "about:blank"};
+        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1", "about:blank"};
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -191,6 +191,8 @@ void Browser::type(const std::string& keys) {
         if (key == '\r') {
             down = {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13},
                     {"text", "\r"}};
+        } else if (key == '\b') {
+            down = {{"type", "rawKeyDown"}, {"key", "Backspace"}, {"code", "Backspace"}, {"windowsVirtualKeyCode", 8}};
         } else {
             const std::string text(1, key);
             down = {{"type", "keyDown"}, {"key", text}, {"text", text}};
@@ -201,6 +203,10 @@ void Browser::type(const std::string& keys) {
         up.erase("text");
         call("Input.dispatchKeyEvent", up, true);
     }
+}
+
+void Browser::insertText(const std::string& text) {
+    call("Input.insertText", {{"text", text}}, true);
 }
 
 bool Browser::tap(const std::string& selector) {

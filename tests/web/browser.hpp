@@ -31,8 +31,10 @@ public:
     // nothing when it threw or no answer came within `patience`.
     std::optional<nlohmann::json> evaluate(const std::string& expression,
                                            std::chrono::seconds patience = std::chrono::seconds(60));
-    // Each character a key press; '\r' is the Enter key.
+    // Each character a key press; '\r' is the Enter key, '\b' Backspace.
     void type(const std::string& keys);
+    // Text (UTF-8) as an input method gives it.
+    void insertText(const std::string& text);
     // A tap on the middle of the element `selector` finds.
     bool tap(const std::string& selector);
     // The tab closed, as a caller closes it.

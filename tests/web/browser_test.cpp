@@ -72,6 +72,21 @@ const std::string dump = R"(
 })()
 )";
 
+// The door's bytes as the page's record has them: one character a byte.
+std::string asHeard(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | byte >> 6);
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
 struct Page : ::testing::Test {
     Tools tools = findTools({"chromium"});
     NodeDirectory dir;
@@ -79,11 +94,12 @@ struct Page : ::testing::Test {
     std::optional<Browser> browser;
     std::size_t from = 0;  // how far the waits have read
 
-    void call(int width = 1024, int height = 768, bool phone = false) {
+    // The real front door in a copy of the demo node, unless a stand-in is given.
+    void call(int width = 1024, int height = 768, bool phone = false, const std::string& standIn = "") {
         makeNode(dir.path(), {});
         // The demo's drop file is a local logon's: the node is the callers'.
         fs::remove(dir.path() + "/INFO.1");
-        gateway.emplace(SKY_NODE_WRAPPER, std::vector<std::string>{},
+        gateway.emplace(standIn.empty() ? SKY_NODE_WRAPPER : standInDoor(dir, standIn), std::vector<std::string>{},
                         std::vector<std::string>{"--lord-dir=" + dir.path(), "--nodes=1"});
         ASSERT_TRUE(gateway->started());
         browser.emplace(tools["chromium"]);
@@ -97,7 +113,7 @@ struct Page : ::testing::Test {
     bool waitFor(const std::string& text, std::chrono::seconds patience = 30s) {
         const auto found = browser->evaluate(
             "new Promise((resolve) => { const look = () => { const at = window.skyHeard === undefined ? -1 : "
-            "skyHeard.indexOf(" + nlohmann::json(text).dump() + ", " + std::to_string(from) +
+            "skyHeard.indexOf(" + nlohmann::json(asHeard(text)).dump() + ", " + std::to_string(from) +
                 "); if (at >= 0) resolve(at); }; window.skyHeardChanged = look; look(); "
                 "setTimeout(() => resolve(-1), " + std::to_string(patience.count() * 1000) + "); })",
             patience + 5s);
@@ -110,7 +126,10 @@ struct Page : ::testing::Test {
 
     // The first of `texts` to come next, or -1.
     int waitForAny(const std::vector<std::string>& texts) {
-        nlohmann::json list = texts;
+        nlohmann::json list = nlohmann::json::array();
+        for (const std::string& text : texts) {
+            list.push_back(asHeard(text));
+        }
         const auto found = browser->evaluate(
             "new Promise((resolve) => { const texts = " + list.dump() +
                 "; const look = () => { if (window.skyHeard === undefined) return; let best = -1, at = -1; "
@@ -138,7 +157,7 @@ struct Page : ::testing::Test {
 TEST_F(Page, ShowsTheMainMenuAsTheGoldenScreenAndPlaysAJourneyToTheFarewell) {
     SKY_NEEDS(tools.missing);
     ASSERT_NO_FATAL_FAILURE(call());
-    ASSERT_TRUE(waitFor(" MORE "));
+    ASSERT_TRUE(waitFor(" MORE ")) << status() << " / " << browser->evaluate("typeof term + ' ' + typeof skyHeard + ' ' + (window.skyHeard||'').length + ' ' + location.href").value_or("none");
     browser->type("\r");
     ASSERT_TRUE(waitFor(menu));
     settle();
@@ -214,6 +233,35 @@ TEST_F(Page, FitsAPhoneAndOffersTheKeysItsKeyboardLacks) {
     EXPECT_EQ((*fits)[1], "flex");
     ASSERT_TRUE(browser->tap("[data-key=enter]"));
     EXPECT_TRUE(waitFor(menu));
+}
+
+// As a BBS caller's terminal: CP437 glyphs, a clear that homes the cursor,
+// and keys back as CP437 bytes, Backspace as BS.
+TEST_F(Page, DecodesCp437ClearsAsAnsiSysAndSendsCp437Keys) {
+    SKY_NEEDS(tools.missing);
+    ASSERT_NO_FATAL_FAILURE(call(1024, 768, false,
+                                 "printf 'ABC\\r\\nDE\\033[2JX\\r\\n\\311\\315\\273\\260\\261\\262\\333\\r\\n'\n"
+                                 "printf 'KEYS? '\n"
+                                 "keys=$(dd bs=1 count=3 2>/dev/null | od -An -tx1)\n"
+                                 "printf 'GOT%s\\r\\n\\014F' \"$keys\""));
+    ASSERT_TRUE(waitFor("KEYS? "));
+    settle();
+    const auto rows = browser->evaluate(
+        "[0, 1].map((y) => term.buffer.active.getLine(y).translateToString(true))");
+    ASSERT_TRUE(rows && rows->is_array());
+    EXPECT_EQ((*rows)[0], "X");
+    EXPECT_EQ((*rows)[1], "\u2554\u2550\u2557\u2591\u2592\u2593\u2588");
+    browser->type("\b");
+    browser->insertText("\u00e9");  // é, 0x82 on the PC
+    browser->type("\r");
+    ASSERT_TRUE(waitFor("GOT 08 82 0d\r\n"));
+    // A form feed clears and homes too.
+    ASSERT_TRUE(waitFor("F"));
+    settle();
+    const auto after = browser->evaluate(
+        "[term.buffer.active.getLine(0).translateToString(true), term.buffer.active.cursorY, "
+        "term.buffer.active.cursorX]");
+    EXPECT_EQ(after, nlohmann::json::parse(R"(["F", 0, 1])"));
 }
 
 // Each of the 256 glyphs drawn by the browser in the page's font, at its own

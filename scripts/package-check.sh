@@ -42,6 +42,17 @@ for path in /usr/games/skyhol57 /usr/games/skyhol54 /usr/games/skyhol53 /usr/gam
         exit 1
     fi
 done
+# The browser gateway: its program, page, font, units and proxy example.
+for path in /usr/games/skyhol-web /usr/share/man/man6/skyhol-web.6.gz \
+    /usr/share/games/skyhollow/web/index.html /usr/share/games/skyhollow/web/skyhollow-pc.ttf \
+    /usr/share/games/skyhollow/web/cp437.js /usr/share/games/skyhollow/web/vendor/xterm/xterm.js \
+    /usr/lib/systemd/system/skyhol-web.socket /usr/lib/systemd/system/skyhol-web.service \
+    /usr/share/doc/skyhollow/examples/nginx-skyhol-web.conf; do
+    if ! grep -qxF ".$path" <<<"$contents"; then
+        echo "package check: $path is not in the package"
+        exit 1
+    fi
+done
 
 lintian_status=0
 lintian --fail-on error "$dsc" "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?

@@ -137,14 +137,18 @@ WsClient::~WsClient() {
 }
 
 bool WsClient::until(const std::function<bool()>& done, std::chrono::seconds patience) {
+    // At least one turn of the service, even with no patience.
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!done()) {
-        if (state_->context == nullptr || std::chrono::steady_clock::now() >= deadline) {
+    do {
+        if (done()) {
+            return true;
+        }
+        if (state_->context == nullptr) {
             return false;
         }
-        lws_service(state_->context, 50);
-    }
-    return true;
+        lws_service(state_->context, 0);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return done();
 }
 
 bool WsClient::connected() const {

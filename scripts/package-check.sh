@@ -46,9 +46,10 @@ done
 for path in /usr/games/skyhol-web /usr/share/man/man6/skyhol-web.6.gz \
     /usr/share/games/skyhollow/web/index.html /usr/share/games/skyhollow/web/skyhollow-pc.ttf \
     /usr/share/games/skyhollow/web/cp437.js /usr/share/games/skyhollow/web/vendor/xterm/xterm.js \
-    /usr/lib/systemd/system/skyhol-web.socket /usr/lib/systemd/system/skyhol-web.service \
+    /lib/systemd/system/skyhol-web.socket /lib/systemd/system/skyhol-web.service \
     /usr/share/doc/skyhollow/examples/nginx-skyhol-web.conf; do
-    if ! grep -qxF ".$path" <<<"$contents"; then
+    # debhelper puts units in /lib or, on a merged /usr, in /usr/lib.
+    if ! grep -qxF ".$path" <<<"$contents" && ! grep -qxF "./usr$path" <<<"$contents"; then
         echo "package check: $path is not in the package"
         exit 1
     fi

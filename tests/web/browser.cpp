@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -135,6 +137,9 @@ std::optional<nlohmann::json> Browser::call(const std::string& method, nlohmann:
         for (std::size_t end = pending_.find('\0'); end != std::string::npos; end = pending_.find('\0')) {
             const nlohmann::json answer = nlohmann::json::parse(pending_.substr(0, end), nullptr, false);
             pending_.erase(0, end + 1);
+            if (answer.is_object() && answer.contains("method")) {
+                events_.push_back(answer.value("method", ""));
+            }
             if (answer.is_object() && answer.value("id", -1) == id) {
                 if (answer.contains("error") || !answer.contains("result")) {
                     return std::nullopt;
@@ -171,7 +176,16 @@ void Browser::beforeEachPage(const std::string& script) {
 }
 
 void Browser::open(const std::string& url) {
+    events_.clear();
     call("Page.navigate", {{"url", url}}, true);
+    // Loaded once the event has come; each call reads what came before it.
+    for (int wait = 0; wait < 300; ++wait) {
+        if (std::find(events_.begin(), events_.end(), "Page.loadEventFired") != events_.end()) {
+            return;
+        }
+        call("Runtime.evaluate", {{"expression", "0"}}, true, std::chrono::seconds(5));
+        ::poll(nullptr, 0, 100);
+    }
 }
 
 std::optional<nlohmann::json> Browser::evaluate(const std::string& expression, std::chrono::seconds patience) {
@@ -219,6 +233,35 @@ bool Browser::tap(const std::string& selector) {
     const bool touched = call("Input.dispatchTouchEvent", {{"type", "touchStart"}, {"touchPoints", {point}}}, true) &&
                          call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", nlohmann::json::array()}}, true);
     return touched;
+}
+
+std::optional<std::string> Browser::screenshot(double x, double y, double width, double height) {
+    const auto shot = call("Page.captureScreenshot",
+                           {{"format", "png"},
+                            {"clip", {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}}},
+                           true);
+    if (!shot || !shot->contains("data")) {
+        return std::nullopt;
+    }
+    // Base64, as the protocol carries binary data.
+    const std::string text = (*shot)["data"];
+    std::string bytes;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = std::strchr(digits, c);
+        if (c == '=' || at == nullptr || c == '\0') {
+            continue;
+        }
+        bits = bits << 6 | static_cast<unsigned>(at - digits);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes += static_cast<char>(bits >> count & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 void Browser::closeTab() {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sky::testing {
 
@@ -26,6 +27,7 @@ public:
     void viewport(int width, int height, bool phone);
     // `script` runs in every page before the page's own.
     void beforeEachPage(const std::string& script);
+    // Returns once the page has loaded.
     void open(const std::string& url);
     // The value of a JavaScript expression (a promise is awaited), or
     // nothing when it threw or no answer came within `patience`.
@@ -37,6 +39,8 @@ public:
     void insertText(const std::string& text);
     // A tap on the middle of the element `selector` finds.
     bool tap(const std::string& selector);
+    // A PNG of the page's area at (x, y), `width` by `height` CSS pixels.
+    std::optional<std::string> screenshot(double x, double y, double width, double height);
     // The tab closed, as a caller closes it.
     void closeTab();
 
@@ -49,6 +53,7 @@ private:
     int fromBrowser_ = -1;
     std::string profile_;
     std::string pending_;
+    std::vector<std::string> events_;  // the methods of the events that came
     std::string target_;
     std::string session_;
     int next_ = 1;

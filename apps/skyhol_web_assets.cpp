@@ -22,7 +22,8 @@ std::string decodeTable() {
            "window.skyCp437 = [";
     for (unsigned byte = 0; byte < 256; ++byte) {
         out << (byte % 8 == 0 ? "\n  " : " ") << "0x" << std::hex
-            << static_cast<std::uint32_t>(sky::terminal::cp437ToUnicode(static_cast<std::uint8_t>(byte))) << ",";
+            << static_cast<std::uint32_t>(sky::terminal::cp437ToUnicode(static_cast<std::uint8_t>(byte)))
+            << ",";
     }
     out << "\n];\n";
     return out.str();

@@ -130,10 +130,11 @@ int main(int argc, char** argv) {
         straight.push_back(a / 1e6);
         through.push_back(b / 1e6);
     }
-    std::printf("key to first byte, straight TCP: p50 %.3f ms, p99 %.3f ms; through skyhol-web: p50 %.3f ms, "
-                "p99 %.3f ms\n",
-                percentile(straight, 0.5), percentile(straight, 0.99), percentile(through, 0.5),
-                percentile(through, 0.99));
+    std::printf(
+        "key to first byte, straight TCP: p50 %.3f ms, p99 %.3f ms; through skyhol-web: p50 %.3f ms, "
+        "p99 %.3f ms\n",
+        percentile(straight, 0.5), percentile(straight, 0.99), percentile(through, 0.5),
+        percentile(through, 0.99));
     bool met = report("key to first byte, added by skyhol-web (p50)",
                       percentile(through, 0.5) - percentile(straight, 0.5), 0.3, "ms");
     met = report("key to first byte, added by skyhol-web (p99)",
@@ -157,8 +158,8 @@ int main(int argc, char** argv) {
         }
     }
     const long after = residentKb(gateway.pid());
-    met = report("skyhol-web's memory per open caller", static_cast<double>(after - before) / idleCallers, 1024,
-                 "kB") &&
+    met = report("skyhol-web's memory per open caller", static_cast<double>(after - before) / idleCallers,
+                 1024, "kB") &&
           met;
 
     // Idle: the callers stay connected and answer the gateway's pings.
@@ -176,8 +177,8 @@ int main(int argc, char** argv) {
     const double wakes = static_cast<double>(voluntarySwitches(gateway.pid()) - wakesBefore);
     met = report("skyhol-web with 8 idle callers (core share)", 100.0 * cpu / wall, 0.005, "%") && met;
     // A ping to each caller every 30 s and its answer, and nothing else.
-    met = report("skyhol-web with 8 idle callers: wake-ups a minute", wakes * 60e9 / wall, 4.0 * idleCallers, "/min",
-                 true) &&
+    met = report("skyhol-web with 8 idle callers: wake-ups a minute", wakes * 60e9 / wall, 4.0 * idleCallers,
+                 "/min", true) &&
           met;
     callers.clear();
     gateway.stop();

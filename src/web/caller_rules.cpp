@@ -49,16 +49,19 @@ bool originAllowed(std::string_view origin, std::string_view host, const std::ve
 
 std::string callerAddress(const std::string& peer, std::string_view forwardedFor,
                           const std::vector<std::string>& trustedProxies) {
-    if (forwardedFor.empty() || std::find(trustedProxies.begin(), trustedProxies.end(), peer) == trustedProxies.end()) {
+    if (forwardedFor.empty() ||
+        std::find(trustedProxies.begin(), trustedProxies.end(), peer) == trustedProxies.end()) {
         return peer;
     }
     const auto comma = forwardedFor.rfind(',');
-    const std::string_view last = trimmed(comma == std::string_view::npos ? forwardedFor : forwardedFor.substr(comma + 1));
+    const std::string_view last =
+        trimmed(comma == std::string_view::npos ? forwardedFor : forwardedFor.substr(comma + 1));
     // Only what an address can be written with: the name goes to the log and
     // the front door's environment.
-    const bool plain = !last.empty() && last.size() <= 45 && std::all_of(last.begin(), last.end(), [](char c) {
-        return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == ':';
-    });
+    const bool plain =
+        !last.empty() && last.size() <= 45 && std::all_of(last.begin(), last.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == ':';
+        });
     return plain ? std::string(last) : peer;
 }
 

@@ -164,8 +164,8 @@ bool startDoor(Caller* caller) {
         return false;
     }
     caller->door = run.pid;
-    tell(LOG_INFO, "caller " + caller->address + " port " + std::to_string(caller->port) + ": front door pid " +
-                       std::to_string(run.pid));
+    tell(LOG_INFO, "caller " + caller->address + " port " + std::to_string(caller->port) +
+                       ": front door pid " + std::to_string(run.pid));
     return true;
 }
 
@@ -173,114 +173,116 @@ int onCaller(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::s
     auto* session = static_cast<Session*>(user);
     auto* gateway = static_cast<Gateway*>(lws_context_user(lws_get_context(wsi)));
     switch (reason) {
-    case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE: {
-        if (header(wsi, WSI_TOKEN_GET_URI) != "/ws") {
-            return refuse(wsi, HTTP_STATUS_NOT_FOUND, "Not found");
-        }
-        if (!originAllowed(header(wsi, WSI_TOKEN_ORIGIN), header(wsi, WSI_TOKEN_HOST), gateway->options.origins)) {
-            tell(LOG_NOTICE, "refused a call from " + peerOf(wsi).first + ": foreign origin");
-            return refuse(wsi, HTTP_STATUS_FORBIDDEN, "Forbidden: this page may not call here");
-        }
-        return 0;
-    }
-    case LWS_CALLBACK_ESTABLISHED: {
-        auto* caller = new Caller;
-        caller->gateway = gateway;
-        caller->socket = wsi;
-        session->caller = caller;
-        const auto [peer, port] = peerOf(wsi);
-        caller->address = callerAddress(peer, header(wsi, WSI_TOKEN_X_FORWARDED_FOR), gateway->options.trustedProxies);
-        caller->port = caller->address == peer ? port : 0;
-        const Admission admission = gateway->count.admit(caller->address);
-        if (admission != Admission::Admitted) {
-            caller->refusal = admission == Admission::GatewayFull ? gatewayFull : addressFull;
-            tell(LOG_NOTICE, "turned away " + caller->address + ": " + std::string(caller->refusal));
-            caller->out.push(caller->refusal);
-            caller->out.push("\r\n");
-            lws_callback_on_writable(wsi);
+        case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE: {
+            if (header(wsi, WSI_TOKEN_GET_URI) != "/ws") {
+                return refuse(wsi, HTTP_STATUS_NOT_FOUND, "Not found");
+            }
+            if (!originAllowed(header(wsi, WSI_TOKEN_ORIGIN), header(wsi, WSI_TOKEN_HOST),
+                               gateway->options.origins)) {
+                tell(LOG_NOTICE, "refused a call from " + peerOf(wsi).first + ": foreign origin");
+                return refuse(wsi, HTTP_STATUS_FORBIDDEN, "Forbidden: this page may not call here");
+            }
             return 0;
         }
-        caller->counted = true;
-        if (!startDoor(caller)) {
-            caller->refusal = "SKY HOLLOW cannot be played at the moment, sorry.";
-            caller->out.push(caller->refusal);
-            caller->out.push("\r\n");
-            lws_callback_on_writable(wsi);
-        }
-        return 0;
-    }
-    case LWS_CALLBACK_RECEIVE: {
-        Caller* caller = session->caller;
-        if (!lws_frame_is_binary(wsi)) {
-            static constexpr char why[] = "binary frames only";
-            lws_close_reason(wsi, LWS_CLOSE_STATUS_UNACCEPTABLE_OPCODE,
-                             reinterpret_cast<unsigned char*>(const_cast<char*>(why)), sizeof why - 1);
-            return -1;
-        }
-        if (caller->line == nullptr) {
-            return 0;  // turned away, or the door has ended
-        }
-        const std::size_t taken = caller->in.push(std::string_view(static_cast<const char*>(in), len));
-        if (taken < len) {
-            // A caller who types faster than the door reads loses what
-            // overflows, as on a line whose buffer is full.
-            tell(LOG_NOTICE, "caller " + caller->address + ": keys dropped, the door is not reading");
-        }
-        if (caller->in.room() < frame) {
-            lws_rx_flow_control(wsi, 0);
-        }
-        lws_callback_on_writable(caller->line);
-        return 0;
-    }
-    case LWS_CALLBACK_SERVER_WRITEABLE: {
-        Caller* caller = session->caller;
-        if (!caller->out.empty()) {
-            std::array<unsigned char, LWS_PRE + frame> buffer{};
-            const std::string_view piece = caller->out.front(frame);
-            std::memcpy(buffer.data() + LWS_PRE, piece.data(), piece.size());
-            if (lws_write(wsi, buffer.data() + LWS_PRE, piece.size(), LWS_WRITE_BINARY) < 0) {
-                return -1;
+        case LWS_CALLBACK_ESTABLISHED: {
+            auto* caller = new Caller;
+            caller->gateway = gateway;
+            caller->socket = wsi;
+            session->caller = caller;
+            const auto [peer, port] = peerOf(wsi);
+            caller->address =
+                callerAddress(peer, header(wsi, WSI_TOKEN_X_FORWARDED_FOR), gateway->options.trustedProxies);
+            caller->port = caller->address == peer ? port : 0;
+            const Admission admission = gateway->count.admit(caller->address);
+            if (admission != Admission::Admitted) {
+                caller->refusal = admission == Admission::GatewayFull ? gatewayFull : addressFull;
+                tell(LOG_NOTICE, "turned away " + caller->address + ": " + std::string(caller->refusal));
+                caller->out.push(caller->refusal);
+                caller->out.push("\r\n");
+                lws_callback_on_writable(wsi);
+                return 0;
             }
-            caller->out.pop(piece.size());
-            // More to send, or the close to send after it.
-            if (!caller->out.empty() || !caller->refusal.empty() || caller->doorEnded) {
+            caller->counted = true;
+            if (!startDoor(caller)) {
+                caller->refusal = "SKY HOLLOW cannot be played at the moment, sorry.";
+                caller->out.push(caller->refusal);
+                caller->out.push("\r\n");
                 lws_callback_on_writable(wsi);
             }
-            if (caller->line != nullptr && !caller->doorReading && caller->out.room() >= frame) {
-                caller->doorReading = true;
-                lws_rx_flow_control(caller->line, 1);
+            return 0;
+        }
+        case LWS_CALLBACK_RECEIVE: {
+            Caller* caller = session->caller;
+            if (!lws_frame_is_binary(wsi)) {
+                static constexpr char why[] = "binary frames only";
+                lws_close_reason(wsi, LWS_CLOSE_STATUS_UNACCEPTABLE_OPCODE,
+                                 reinterpret_cast<unsigned char*>(const_cast<char*>(why)), sizeof why - 1);
+                return -1;
+            }
+            if (caller->line == nullptr) {
+                return 0;  // turned away, or the door has ended
+            }
+            const std::size_t taken = caller->in.push(std::string_view(static_cast<const char*>(in), len));
+            if (taken < len) {
+                // A caller who types faster than the door reads loses what
+                // overflows, as on a line whose buffer is full.
+                tell(LOG_NOTICE, "caller " + caller->address + ": keys dropped, the door is not reading");
+            }
+            if (caller->in.room() < frame) {
+                lws_rx_flow_control(wsi, 0);
+            }
+            lws_callback_on_writable(caller->line);
+            return 0;
+        }
+        case LWS_CALLBACK_SERVER_WRITEABLE: {
+            Caller* caller = session->caller;
+            if (!caller->out.empty()) {
+                std::array<unsigned char, LWS_PRE + frame> buffer{};
+                const std::string_view piece = caller->out.front(frame);
+                std::memcpy(buffer.data() + LWS_PRE, piece.data(), piece.size());
+                if (lws_write(wsi, buffer.data() + LWS_PRE, piece.size(), LWS_WRITE_BINARY) < 0) {
+                    return -1;
+                }
+                caller->out.pop(piece.size());
+                // More to send, or the close to send after it.
+                if (!caller->out.empty() || !caller->refusal.empty() || caller->doorEnded) {
+                    lws_callback_on_writable(wsi);
+                }
+                if (caller->line != nullptr && !caller->doorReading && caller->out.room() >= frame) {
+                    caller->doorReading = true;
+                    lws_rx_flow_control(caller->line, 1);
+                }
+                return 0;
+            }
+            if (!caller->refusal.empty()) {
+                lws_close_reason(wsi, turnedAway,
+                                 reinterpret_cast<unsigned char*>(const_cast<char*>(caller->refusal.data())),
+                                 std::min<std::size_t>(caller->refusal.size(), 120));
+                return -1;
+            }
+            if (caller->doorEnded) {
+                lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+                return -1;
             }
             return 0;
         }
-        if (!caller->refusal.empty()) {
-            lws_close_reason(wsi, turnedAway,
-                             reinterpret_cast<unsigned char*>(const_cast<char*>(caller->refusal.data())),
-                             std::min<std::size_t>(caller->refusal.size(), 120));
-            return -1;
-        }
-        if (caller->doorEnded) {
-            lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
-            return -1;
-        }
-        return 0;
-    }
-    case LWS_CALLBACK_CLOSED: {
-        Caller* caller = session->caller;
-        if (caller == nullptr) {
+        case LWS_CALLBACK_CLOSED: {
+            Caller* caller = session->caller;
+            if (caller == nullptr) {
+                return 0;
+            }
+            session->caller = nullptr;
+            caller->socket = nullptr;
+            if (caller->line != nullptr) {
+                tell(LOG_INFO, "caller " + caller->address + " port " + std::to_string(caller->port) +
+                                   " hung up: the front door's line is closed");
+            }
+            hangUp(caller);
+            release(caller);
             return 0;
         }
-        session->caller = nullptr;
-        caller->socket = nullptr;
-        if (caller->line != nullptr) {
-            tell(LOG_INFO, "caller " + caller->address + " port " + std::to_string(caller->port) +
-                               " hung up: the front door's line is closed");
-        }
-        hangUp(caller);
-        release(caller);
-        return 0;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return lws_callback_http_dummy(wsi, reason, user, in, len);
 }
@@ -288,66 +290,67 @@ int onCaller(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::s
 int onLine(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
     auto* caller = static_cast<Caller*>(lws_get_opaque_user_data(wsi));
     switch (reason) {
-    case LWS_CALLBACK_RAW_RX_FILE: {
-        std::array<char, frame> buffer{};
-        const std::size_t most = caller->socket == nullptr ? buffer.size() : std::min(buffer.size(), caller->out.room());
-        if (most == 0) {
-            caller->doorReading = false;
-            lws_rx_flow_control(wsi, 0);
-            return 0;
-        }
-        const ssize_t got = ::read(lws_get_socket_fd(wsi), buffer.data(), most);
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-            return 0;
-        }
-        if (got <= 0) {
-            return -1;  // the door has ended its side of the line
-        }
-        if (caller->socket != nullptr) {
-            caller->out.push(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-            lws_callback_on_writable(caller->socket);
-            if (caller->out.room() == 0) {
+        case LWS_CALLBACK_RAW_RX_FILE: {
+            std::array<char, frame> buffer{};
+            const std::size_t most =
+                caller->socket == nullptr ? buffer.size() : std::min(buffer.size(), caller->out.room());
+            if (most == 0) {
                 caller->doorReading = false;
                 lws_rx_flow_control(wsi, 0);
+                return 0;
             }
-        }
-        return 0;
-    }
-    case LWS_CALLBACK_RAW_WRITEABLE_FILE: {
-        while (!caller->in.empty()) {
-            const std::string_view piece = caller->in.front(frame);
-            const ssize_t put = ::write(lws_get_socket_fd(wsi), piece.data(), piece.size());
-            if (put < 0) {
-                if (errno == EAGAIN || errno == EINTR) {
-                    lws_callback_on_writable(wsi);
-                    return 0;
+            const ssize_t got = ::read(lws_get_socket_fd(wsi), buffer.data(), most);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+                return 0;
+            }
+            if (got <= 0) {
+                return -1;  // the door has ended its side of the line
+            }
+            if (caller->socket != nullptr) {
+                caller->out.push(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+                lws_callback_on_writable(caller->socket);
+                if (caller->out.room() == 0) {
+                    caller->doorReading = false;
+                    lws_rx_flow_control(wsi, 0);
                 }
-                return -1;
             }
-            caller->in.pop(static_cast<std::size_t>(put));
-        }
-        if (caller->socket != nullptr) {
-            lws_rx_flow_control(caller->socket, 1);
-        }
-        return 0;
-    }
-    case LWS_CALLBACK_RAW_CLOSE_FILE: {
-        if (caller == nullptr) {
             return 0;
         }
-        lws_set_opaque_user_data(wsi, nullptr);
-        caller->line = nullptr;
-        caller->doorEnded = true;
-        if (caller->socket != nullptr) {
-            tell(LOG_INFO, "caller " + caller->address + " port " + std::to_string(caller->port) +
-                               ": the front door ended the call");
-            lws_callback_on_writable(caller->socket);
+        case LWS_CALLBACK_RAW_WRITEABLE_FILE: {
+            while (!caller->in.empty()) {
+                const std::string_view piece = caller->in.front(frame);
+                const ssize_t put = ::write(lws_get_socket_fd(wsi), piece.data(), piece.size());
+                if (put < 0) {
+                    if (errno == EAGAIN || errno == EINTR) {
+                        lws_callback_on_writable(wsi);
+                        return 0;
+                    }
+                    return -1;
+                }
+                caller->in.pop(static_cast<std::size_t>(put));
+            }
+            if (caller->socket != nullptr) {
+                lws_rx_flow_control(caller->socket, 1);
+            }
+            return 0;
         }
-        release(caller);
-        return 0;
-    }
-    default:
-        return 0;
+        case LWS_CALLBACK_RAW_CLOSE_FILE: {
+            if (caller == nullptr) {
+                return 0;
+            }
+            lws_set_opaque_user_data(wsi, nullptr);
+            caller->line = nullptr;
+            caller->doorEnded = true;
+            if (caller->socket != nullptr) {
+                tell(LOG_INFO, "caller " + caller->address + " port " + std::to_string(caller->port) +
+                                   ": the front door ended the call");
+                lws_callback_on_writable(caller->socket);
+            }
+            release(caller);
+            return 0;
+        }
+        default:
+            return 0;
     }
     (void)user;
     (void)in;
@@ -394,9 +397,10 @@ int runGateway(const GatewayOptions& options) {
         tell(LOG_ERR, listener.error);
         return cannotStart;
     }
-    Gateway gateway{options, CallerCount(options.maxCallers > 0 ? options.maxCallers
-                                                                : frontDoorNodeCount(options.frontDoorOptions),
-                                         options.maxPerAddress)};
+    Gateway gateway{options,
+                    CallerCount(options.maxCallers > 0 ? options.maxCallers
+                                                       : frontDoorNodeCount(options.frontDoorOptions),
+                                options.maxPerAddress)};
 
     // The kernel reaps the front doors; each one's end is seen on its line.
     struct sigaction ignore {};

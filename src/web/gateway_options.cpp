@@ -73,7 +73,8 @@ int frontDoorNodeCount(const std::vector<std::string>& frontDoorOptions) {
         } else if (word.starts_with("--nodes=")) {
             const std::string range = word.substr(8);
             const auto dash = range.find('-');
-            const auto first = dash == std::string::npos ? std::optional<int>(1) : count(range.substr(0, dash), 32767);
+            const auto first =
+                dash == std::string::npos ? std::optional<int>(1) : count(range.substr(0, dash), 32767);
             const auto last = count(dash == std::string::npos ? range : range.substr(dash + 1), 32767);
             if (first && last && *first <= *last) {
                 nodes = *last - *first + 1;

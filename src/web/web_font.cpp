@@ -355,8 +355,8 @@ std::string pcWebFont(const PsfFont& font, std::string_view family) {
 
     // In the tags' order, as the table directory must be.
     const std::vector<std::pair<std::string_view, std::string>> tables = {
-        {"OS/2", os2.str()},  {"cmap", cmapTable(glyphOf)}, {"glyf", glyf.str()}, {"head", head.str()},
-        {"hhea", hhea.str()}, {"hmtx", hmtx.str()},         {"loca", loca.str()}, {"maxp", maxp.str()},
+        {"OS/2", os2.str()},         {"cmap", cmapTable(glyphOf)}, {"glyf", glyf.str()}, {"head", head.str()},
+        {"hhea", hhea.str()},        {"hmtx", hmtx.str()},         {"loca", loca.str()}, {"maxp", maxp.str()},
         {"name", nameTable(family)}, {"post", post.str()},
     };
     Bytes out;

@@ -75,7 +75,8 @@ Browser::Browser(const std::string& chromium) {
         pid_ = -1;
         return;
     }
-    const auto created = call("Target.createTarget", {{"url", "about:blank"}}, false, std::chrono::seconds(60));
+    const auto created =
+        call("Target.createTarget", {{"url", "about:blank"}}, false, std::chrono::seconds(60));
     if (!created || !created->contains("targetId")) {
         return;
     }
@@ -147,7 +148,8 @@ std::optional<nlohmann::json> Browser::call(const std::string& method, nlohmann:
                 return answer["result"];
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
             return std::nullopt;
         }
@@ -166,7 +168,8 @@ std::optional<nlohmann::json> Browser::call(const std::string& method, nlohmann:
 
 void Browser::viewport(int width, int height, bool phone) {
     call("Emulation.setDeviceMetricsOverride",
-         {{"width", width}, {"height", height}, {"deviceScaleFactor", phone ? 2 : 1}, {"mobile", phone}}, true);
+         {{"width", width}, {"height", height}, {"deviceScaleFactor", phone ? 2 : 1}, {"mobile", phone}},
+         true);
     call("Emulation.setTouchEmulationEnabled", {{"enabled", phone}, {"maxTouchPoints", 1}}, true);
     call("Emulation.setEmitTouchEventsForMouse", {{"enabled", phone}}, true);
 }
@@ -188,9 +191,12 @@ void Browser::open(const std::string& url) {
     }
 }
 
-std::optional<nlohmann::json> Browser::evaluate(const std::string& expression, std::chrono::seconds patience) {
+std::optional<nlohmann::json> Browser::evaluate(const std::string& expression,
+                                                std::chrono::seconds patience) {
     const auto result = call("Runtime.evaluate",
-                             {{"expression", expression}, {"returnByValue", true}, {"awaitPromise", true},
+                             {{"expression", expression},
+                              {"returnByValue", true},
+                              {"awaitPromise", true},
                               {"timeout", std::chrono::milliseconds(patience).count()}},
                              true, patience + std::chrono::seconds(5));
     if (!result || result->contains("exceptionDetails") || !result->contains("result")) {
@@ -203,10 +209,16 @@ void Browser::type(const std::string& keys) {
     for (const char key : keys) {
         nlohmann::json down;
         if (key == '\r') {
-            down = {{"type", "keyDown"}, {"key", "Enter"}, {"code", "Enter"}, {"windowsVirtualKeyCode", 13},
+            down = {{"type", "keyDown"},
+                    {"key", "Enter"},
+                    {"code", "Enter"},
+                    {"windowsVirtualKeyCode", 13},
                     {"text", "\r"}};
         } else if (key == '\b') {
-            down = {{"type", "rawKeyDown"}, {"key", "Backspace"}, {"code", "Backspace"}, {"windowsVirtualKeyCode", 8}};
+            down = {{"type", "rawKeyDown"},
+                    {"key", "Backspace"},
+                    {"code", "Backspace"},
+                    {"windowsVirtualKeyCode", 8}};
         } else {
             const std::string text(1, key);
             down = {{"type", "keyDown"}, {"key", text}, {"text", text}};
@@ -224,22 +236,26 @@ void Browser::insertText(const std::string& text) {
 }
 
 bool Browser::tap(const std::string& selector) {
-    const auto box = evaluate("(() => { const r = document.querySelector(" + nlohmann::json(selector).dump() +
-                              ").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    const auto box =
+        evaluate("(() => { const r = document.querySelector(" + nlohmann::json(selector).dump() +
+                 ").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()");
     if (!box || !box->is_array() || box->size() != 2) {
         return false;
     }
     const nlohmann::json point = {{"x", (*box)[0]}, {"y", (*box)[1]}};
-    const bool touched = call("Input.dispatchTouchEvent", {{"type", "touchStart"}, {"touchPoints", {point}}}, true) &&
-                         call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", nlohmann::json::array()}}, true);
+    const bool touched =
+        call("Input.dispatchTouchEvent", {{"type", "touchStart"}, {"touchPoints", {point}}}, true) &&
+        call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", nlohmann::json::array()}},
+             true);
     return touched;
 }
 
 std::optional<std::string> Browser::screenshot(double x, double y, double width, double height) {
-    const auto shot = call("Page.captureScreenshot",
-                           {{"format", "png"},
-                            {"clip", {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}}},
-                           true);
+    const auto shot =
+        call("Page.captureScreenshot",
+             {{"format", "png"},
+              {"clip", {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"scale", 1}}}},
+             true);
     if (!shot || !shot->contains("data")) {
         return std::nullopt;
     }

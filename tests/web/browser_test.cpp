@@ -3,13 +3,14 @@
 // the main menu cell for cell as the golden screen has it, a journey to the
 // farewell and the page's word at the end, a closed tab as a lost carrier,
 // a phone's keys, and the PC font's glyphs pixel for pixel.
+#include "web/browser.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "screens/screen_golden.hpp"
-#include "web/browser.hpp"
 #include "web/gateway_fixture.hpp"
 #include "web/psf_font.hpp"
 
@@ -99,7 +100,8 @@ struct Page : ::testing::Test {
         makeNode(dir.path(), {});
         // The demo's drop file is a local logon's: the node is the callers'.
         fs::remove(dir.path() + "/INFO.1");
-        gateway.emplace(standIn.empty() ? SKY_NODE_WRAPPER : standInDoor(dir, standIn), std::vector<std::string>{},
+        gateway.emplace(standIn.empty() ? SKY_NODE_WRAPPER : standInDoor(dir, standIn),
+                        std::vector<std::string>{},
                         std::vector<std::string>{"--lord-dir=" + dir.path(), "--nodes=1"});
         ASSERT_TRUE(gateway->started());
         browser.emplace(tools["chromium"]);
@@ -113,9 +115,11 @@ struct Page : ::testing::Test {
     bool waitFor(const std::string& text, std::chrono::seconds patience = 30s) {
         const auto found = browser->evaluate(
             "new Promise((resolve) => { const look = () => { const at = window.skyHeard === undefined ? -1 : "
-            "skyHeard.indexOf(" + nlohmann::json(asHeard(text)).dump() + ", " + std::to_string(from) +
+            "skyHeard.indexOf(" +
+                nlohmann::json(asHeard(text)).dump() + ", " + std::to_string(from) +
                 "); if (at >= 0) resolve(at); }; window.skyHeardChanged = look; look(); "
-                "setTimeout(() => resolve(-1), " + std::to_string(patience.count() * 1000) + "); })",
+                "setTimeout(() => resolve(-1), " +
+                std::to_string(patience.count() * 1000) + "); })",
             patience + 5s);
         if (!found || !found->is_number_integer() || found->get<long>() < 0) {
             return false;
@@ -133,8 +137,10 @@ struct Page : ::testing::Test {
         const auto found = browser->evaluate(
             "new Promise((resolve) => { const texts = " + list.dump() +
                 "; const look = () => { if (window.skyHeard === undefined) return; let best = -1, at = -1; "
-                "texts.forEach((t, i) => { const p = skyHeard.indexOf(t, " + std::to_string(from) +
-                "); if (p >= 0 && (at < 0 || p < at)) { at = p; best = i; } }); if (best >= 0) resolve([best, at]); }; "
+                "texts.forEach((t, i) => { const p = skyHeard.indexOf(t, " +
+                std::to_string(from) +
+                "); if (p >= 0 && (at < 0 || p < at)) { at = p; best = i; } }); if (best >= 0) "
+                "resolve([best, at]); }; "
                 "window.skyHeardChanged = look; look(); setTimeout(() => resolve([-1, -1]), 30000); })",
             40s);
         if (!found || !found->is_array() || (*found)[0].get<int>() < 0) {
@@ -157,7 +163,12 @@ struct Page : ::testing::Test {
 TEST_F(Page, ShowsTheMainMenuAsTheGoldenScreenAndPlaysAJourneyToTheFarewell) {
     SKY_NEEDS(tools.missing);
     ASSERT_NO_FATAL_FAILURE(call());
-    ASSERT_TRUE(waitFor(" MORE ")) << status() << " / " << browser->evaluate("typeof term + ' ' + typeof skyHeard + ' ' + (window.skyHeard||'').length + ' ' + location.href").value_or("none");
+    ASSERT_TRUE(waitFor(" MORE ")) << status() << " / "
+                                   << browser
+                                          ->evaluate(
+                                              "typeof term + ' ' + typeof skyHeard + ' ' + "
+                                              "(window.skyHeard||'').length + ' ' + location.href")
+                                          .value_or("none");
     browser->type("\r");
     ASSERT_TRUE(waitFor(menu));
     settle();
@@ -178,11 +189,11 @@ TEST_F(Page, ShowsTheMainMenuAsTheGoldenScreenAndPlaysAJourneyToTheFarewell) {
         if (prompt == menu) {
             break;
         }
-        browser->type(prompt == "\xDB\xB2\xB1\xB0"   ? "\r"
-                      : prompt == "(C,R) "           ? "C"
-                      : prompt == "[Y/N] "           ? "Y"
-                      : prompt == "MAKE A WISH   "   ? "1\r"
-                                                     : "N");
+        browser->type(prompt == "\xDB\xB2\xB1\xB0" ? "\r"
+                      : prompt == "(C,R) "         ? "C"
+                      : prompt == "[Y/N] "         ? "Y"
+                      : prompt == "MAKE A WISH   " ? "1\r"
+                                                   : "N");
     }
     EXPECT_GT(answered, 0);
     browser->type("R");
@@ -239,15 +250,16 @@ TEST_F(Page, FitsAPhoneAndOffersTheKeysItsKeyboardLacks) {
 // and keys back as CP437 bytes, Backspace as BS.
 TEST_F(Page, DecodesCp437ClearsAsAnsiSysAndSendsCp437Keys) {
     SKY_NEEDS(tools.missing);
-    ASSERT_NO_FATAL_FAILURE(call(1024, 768, false,
-                                 "printf 'ABC\\r\\nDE\\033[2JX\\r\\n\\311\\315\\273\\260\\261\\262\\333\\r\\n'\n"
-                                 "printf 'KEYS? '\n"
-                                 "keys=$(dd bs=1 count=3 2>/dev/null | od -An -tx1)\n"
-                                 "printf 'GOT%s\\r\\n\\014F' \"$keys\""));
+    ASSERT_NO_FATAL_FAILURE(
+        call(1024, 768, false,
+             "printf 'ABC\\r\\nDE\\033[2JX\\r\\n\\311\\315\\273\\260\\261\\262\\333\\r\\n'\n"
+             "printf 'KEYS? '\n"
+             "keys=$(dd bs=1 count=3 2>/dev/null | od -An -tx1)\n"
+             "printf 'GOT%s\\r\\n\\014F' \"$keys\""));
     ASSERT_TRUE(waitFor("KEYS? "));
     settle();
-    const auto rows = browser->evaluate(
-        "[0, 1].map((y) => term.buffer.active.getLine(y).translateToString(true))");
+    const auto rows =
+        browser->evaluate("[0, 1].map((y) => term.buffer.active.getLine(y).translateToString(true))");
     ASSERT_TRUE(rows && rows->is_array());
     EXPECT_EQ((*rows)[0], "X");
     EXPECT_EQ((*rows)[1], "\u2554\u2550\u2557\u2591\u2592\u2593\u2588");
@@ -302,8 +314,8 @@ TEST_F(Page, DrawsEveryGlyphPixelForPixelAsTheConsoleFont) {
                 const char seen = pixels[static_cast<std::size_t>(y * 8 * 256 + byte * 8 + x)];
                 const char want = font.pixel(code, x, y) ? '1' : '0';
                 if (seen != want && wrong++ == 0) {
-                    first = "byte " + std::to_string(byte) + " at " + std::to_string(x) + "," + std::to_string(y) +
-                            ": " + seen;
+                    first = "byte " + std::to_string(byte) + " at " + std::to_string(x) + "," +
+                            std::to_string(y) + ": " + seen;
                 }
             }
         }

@@ -60,10 +60,10 @@ TEST(GatewayOptions, ParsedWithTheFrontDoorsOwnAfterTheDashes) {
     GatewayOptions defaults;
     defaults.webDir = "/w";
     defaults.frontDoor = "/f";
-    const auto parsed = parseGatewayOptions(
-        {"--listen=[::1]:9000", "--origin=https://a", "--origin=https://b", "--max-per-address=3", "--",
-         "--nodes=2-5", "--origin=x"},
-        defaults);
+    const auto parsed =
+        parseGatewayOptions({"--listen=[::1]:9000", "--origin=https://a", "--origin=https://b",
+                             "--max-per-address=3", "--", "--nodes=2-5", "--origin=x"},
+                            defaults);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->listen, "[::1]:9000");
     EXPECT_EQ(parsed.options->origins, (std::vector<std::string>{"https://a", "https://b"}));

@@ -60,14 +60,13 @@ TEST_P(Origins, OnlyThePagesOwnOrOneGivenMayCall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, Origins,
-    ::testing::Values(OriginCase{"PagesOwn", {}, "http://127.0.0.1:{port}", true},
-                      OriginCase{"PagesOwnOverTls", {}, "https://127.0.0.1:{port}", true},
-                      OriginCase{"Foreign", {}, "http://evil.example", false},
-                      OriginCase{"ForeignPort", {}, "http://127.0.0.1:1", false},
-                      OriginCase{"None", {}, "", false},
-                      OriginCase{"Given", {"--origin=https://bbs.example.org"}, "https://bbs.example.org", true},
-                      OriginCase{"NotTheOneGiven", {"--origin=https://bbs.example.org"}, "https://bbs.example.net",
-                                 false}),
+    ::testing::Values(
+        OriginCase{"PagesOwn", {}, "http://127.0.0.1:{port}", true},
+        OriginCase{"PagesOwnOverTls", {}, "https://127.0.0.1:{port}", true},
+        OriginCase{"Foreign", {}, "http://evil.example", false},
+        OriginCase{"ForeignPort", {}, "http://127.0.0.1:1", false}, OriginCase{"None", {}, "", false},
+        OriginCase{"Given", {"--origin=https://bbs.example.org"}, "https://bbs.example.org", true},
+        OriginCase{"NotTheOneGiven", {"--origin=https://bbs.example.org"}, "https://bbs.example.net", false}),
     [](const ::testing::TestParamInfo<OriginCase>& c) { return c.param.name; });
 
 TEST(Gateway, OnlyTheWebSocketPathUpgrades) {
@@ -131,8 +130,9 @@ TEST(Gateway, TheDoorEndingClosesTheWebSocketNormallyAfterItsLastBytes) {
 TEST(Gateway, AHangUpClosesTheDoorsLineAtOnce) {
     NodeDirectory dir;
     // The stand-in tells, in a file, that its line reached its end.
-    Gateway gateway(standInDoor(dir, "echo ready\ncat >/dev/null\necho carrier lost > '" + dir.path() + "/hung-up'"),
-                    {}, {});
+    Gateway gateway(
+        standInDoor(dir, "echo ready\ncat >/dev/null\necho carrier lost > '" + dir.path() + "/hung-up'"), {},
+        {});
     ASSERT_TRUE(gateway.started());
     {
         WsClient client(gateway.port());
@@ -184,7 +184,8 @@ TEST(Gateway, LimitsCallersPerAddressAndInAllWithAClearRefusal) {
         bool admitted = false;
         for (int attempt = 0; attempt < 50 && !admitted; ++attempt) {
             WsClient next(gateway.port());
-            ASSERT_TRUE(next.until([&] { return next.closed() || next.received().find("peer=") != std::string::npos; }));
+            ASSERT_TRUE(next.until(
+                [&] { return next.closed() || next.received().find("peer=") != std::string::npos; }));
             admitted = next.received().find("peer=") != std::string::npos;
         }
         EXPECT_TRUE(admitted);
@@ -197,7 +198,8 @@ TEST(Gateway, AClientThatNeverReadsKeepsTheGatewaysMemoryBounded) {
     NodeDirectory dir;
     const std::string written = dir.path() + "/written";
     // 64 MB, far beyond what the kernel's buffers and the gateway may hold.
-    Gateway gateway(standInDoor(dir, "echo $$ > '" + written + ".pid'\nexec head -c 67108864 /dev/zero"), {}, {});
+    Gateway gateway(standInDoor(dir, "echo $$ > '" + written + ".pid'\nexec head -c 67108864 /dev/zero"), {},
+                    {});
     ASSERT_TRUE(gateway.started());
     const long before = residentKb(gateway.pid());
     Stream socket(connectTo(gateway.port()));

@@ -14,9 +14,11 @@ namespace {
 // Waits in the page until the door has sent `text`.
 bool heard(Browser& browser, const std::string& text) {
     const auto found = browser.evaluate(
-        "new Promise((resolve) => { const look = () => (document.getElementById('terminal').textContent || '')"
-        ".includes(" + nlohmann::json(text).dump() +
-            ") ? resolve(true) : setTimeout(look, 50); look(); setTimeout(() => resolve(false), 30000); })");
+        "new Promise((resolve) => { const look = () => (document.getElementById('terminal').textContent || "
+        "'')"
+        ".includes(" +
+        nlohmann::json(text).dump() +
+        ") ? resolve(true) : setTimeout(look, 50); look(); setTimeout(() => resolve(false), 30000); })");
     return found && found->is_boolean() && found->get<bool>();
 }
 
@@ -54,9 +56,11 @@ int main(int argc, char** argv) {
         std::printf("the page never showed the main menu\n");
         return 1;
     }
-    browser.evaluate("new Promise((resolve) => term.write('', () => requestAnimationFrame(() => resolve(true))))");
+    browser.evaluate(
+        "new Promise((resolve) => term.write('', () => requestAnimationFrame(() => resolve(true))))");
     const auto box = browser.evaluate(
-        "(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.x, r.y, r.width, "
+        "(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.x, r.y, "
+        "r.width, "
         "r.height]; })()");
     const auto png = box ? browser.screenshot((*box)[0], (*box)[1], (*box)[2], (*box)[3]) : std::nullopt;
     if (!png) {

@@ -41,9 +41,10 @@ TEST(GatewayUnits, TheGatewayServesOnTheSocketSystemdPasses) {
     for (int attempt = 0; attempt < 5 && !server; ++attempt) {
         port = freePort();
         // No --listen: the socket is systemd's or none.
-        server.emplace(std::vector<std::string>{tools["systemd-socket-activate"], "--listen=127.0.0.1:" + port,
-                                                SKY_WEB_GATEWAY, "--web-dir=" SKY_WEB_DIR, "--front-door=" + door},
-                       Child::Through::StandardError);
+        server.emplace(
+            std::vector<std::string>{tools["systemd-socket-activate"], "--listen=127.0.0.1:" + port,
+                                     SKY_WEB_GATEWAY, "--web-dir=" SKY_WEB_DIR, "--front-door=" + door},
+            Child::Through::StandardError);
         if (!server->stream.waitFor("Listening on 127.0.0.1:" + port, 10s)) {
             server.reset();
         }
@@ -63,17 +64,20 @@ TEST(NginxExample, PassesNginxsOwnCheck) {
     SKY_NEEDS(tools.missing);
     NodeDirectory dir;
     // A certificate of its own in place of the snakeoil one the example names.
-    ASSERT_TRUE(runToEnd({tools["openssl"], "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
-                          "/CN=bbs.example.org", "-days", "1", "-keyout", dir.path() + "/key.pem", "-out",
-                          dir.path() + "/cert.pem"},
-                         60s));
+    ASSERT_TRUE(runToEnd(
+        {tools["openssl"], "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=bbs.example.org",
+         "-days", "1", "-keyout", dir.path() + "/key.pem", "-out", dir.path() + "/cert.pem"},
+        60s));
     std::string site = readFile(SKY_EXAMPLES_DIR "/nginx-skyhol-web.conf");
-    site = std::regex_replace(site, std::regex("/etc/ssl/certs/ssl-cert-snakeoil.pem"), dir.path() + "/cert.pem");
-    site = std::regex_replace(site, std::regex("/etc/ssl/private/ssl-cert-snakeoil.key"), dir.path() + "/key.pem");
+    site = std::regex_replace(site, std::regex("/etc/ssl/certs/ssl-cert-snakeoil.pem"),
+                              dir.path() + "/cert.pem");
+    site = std::regex_replace(site, std::regex("/etc/ssl/private/ssl-cert-snakeoil.key"),
+                              dir.path() + "/key.pem");
     writeFile(dir.path() + "/site.conf", site);
-    writeFile(dir.path() + "/nginx.conf", "pid " + dir.path() + "/nginx.pid;\nerror_log " + dir.path() +
-                                              "/error.log;\nevents {}\nhttp {\n    access_log off;\n    include " +
-                                              dir.path() + "/site.conf;\n}\n");
+    writeFile(dir.path() + "/nginx.conf",
+              "pid " + dir.path() + "/nginx.pid;\nerror_log " + dir.path() +
+                  "/error.log;\nevents {}\nhttp {\n    access_log off;\n    include " + dir.path() +
+                  "/site.conf;\n}\n");
     Child check({tools["nginx"], "-t", "-q", "-p", dir.path(), "-e", dir.path() + "/error.log", "-c",
                  dir.path() + "/nginx.conf"},
                 Child::Through::Output);

@@ -44,51 +44,51 @@ int onClient(lws* wsi, lws_callback_reasons reason, void*, void* in, std::size_t
         return 0;
     }
     switch (reason) {
-    case LWS_CALLBACK_CLIENT_ESTABLISHED:
-        state->connected = true;
-        if (!state->outgoing.empty()) {
-            lws_callback_on_writable(wsi);
-        }
-        break;
-    case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
-        state->refused = static_cast<int>(lws_http_client_http_response(wsi));
-        state->closed = true;
-        state->wsi = nullptr;
-        break;
-    case LWS_CALLBACK_CLIENT_RECEIVE:
-        state->received.append(static_cast<const char*>(in), len);
-        break;
-    case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
-        if (len >= 2) {
-            const auto* bytes = static_cast<const unsigned char*>(in);
-            state->closeCode = bytes[0] << 8 | bytes[1];
-            state->closeReason.assign(static_cast<const char*>(in) + 2, len - 2);
-        }
-        break;
-    case LWS_CALLBACK_CLIENT_WRITEABLE: {
-        if (state->dropping) {
-            return -1;
-        }
-        if (state->outgoing.empty()) {
+        case LWS_CALLBACK_CLIENT_ESTABLISHED:
+            state->connected = true;
+            if (!state->outgoing.empty()) {
+                lws_callback_on_writable(wsi);
+            }
+            break;
+        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+            state->refused = static_cast<int>(lws_http_client_http_response(wsi));
+            state->closed = true;
+            state->wsi = nullptr;
+            break;
+        case LWS_CALLBACK_CLIENT_RECEIVE:
+            state->received.append(static_cast<const char*>(in), len);
+            break;
+        case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+            if (len >= 2) {
+                const auto* bytes = static_cast<const unsigned char*>(in);
+                state->closeCode = bytes[0] << 8 | bytes[1];
+                state->closeReason.assign(static_cast<const char*>(in) + 2, len - 2);
+            }
+            break;
+        case LWS_CALLBACK_CLIENT_WRITEABLE: {
+            if (state->dropping) {
+                return -1;
+            }
+            if (state->outgoing.empty()) {
+                break;
+            }
+            auto [binary, bytes] = state->outgoing.front();
+            state->outgoing.pop_front();
+            std::string buffer(LWS_PRE + bytes.size(), '\0');
+            std::memcpy(buffer.data() + LWS_PRE, bytes.data(), bytes.size());
+            lws_write(wsi, reinterpret_cast<unsigned char*>(buffer.data() + LWS_PRE), bytes.size(),
+                      binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
+            if (!state->outgoing.empty()) {
+                lws_callback_on_writable(wsi);
+            }
             break;
         }
-        auto [binary, bytes] = state->outgoing.front();
-        state->outgoing.pop_front();
-        std::string buffer(LWS_PRE + bytes.size(), '\0');
-        std::memcpy(buffer.data() + LWS_PRE, bytes.data(), bytes.size());
-        lws_write(wsi, reinterpret_cast<unsigned char*>(buffer.data() + LWS_PRE), bytes.size(),
-                  binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
-        if (!state->outgoing.empty()) {
-            lws_callback_on_writable(wsi);
-        }
-        break;
-    }
-    case LWS_CALLBACK_CLIENT_CLOSED:
-        state->closed = true;
-        state->wsi = nullptr;
-        break;
-    default:
-        break;
+        case LWS_CALLBACK_CLIENT_CLOSED:
+            state->closed = true;
+            state->wsi = nullptr;
+            break;
+        default:
+            break;
     }
     return 0;
 }

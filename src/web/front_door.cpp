@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstring>
 
-extern char** environ;
-
 namespace sky::web {
 
 namespace {
@@ -38,6 +36,7 @@ FrontDoorRun startFrontDoor(const std::string& program, const std::vector<std::s
     std::vector<std::string> words = {program};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) {
         argv.push_back(word.data());
     }

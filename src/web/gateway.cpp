@@ -25,8 +25,8 @@ namespace {
 
 // What the gateway holds for a caller on its way to his browser; the door
 // is read no further meanwhile. Keys the other way are few.
-constexpr std::size_t towardsBrowser = 64 * 1024;
-constexpr std::size_t towardsDoor = 4 * 1024;
+constexpr std::size_t towardsBrowser = std::size_t{64} * 1024;
+constexpr std::size_t towardsDoor = std::size_t{4} * 1024;
 // One frame at a time, so that a slow browser never has lws buffer much.
 constexpr std::size_t frame = 4096;
 constexpr int cannotStart = 71;

@@ -95,14 +95,26 @@ TEST(Gateway, PassesBytesBothWaysAndHandsOverTheCallersAddress) {
 }
 
 TEST(Gateway, BelievesForwardedForOnlyFromATrustedProxy) {
-    // The stand-in proxy is the test itself, on 127.0.0.1; lws' client sends
-    // no X-Forwarded-For, so the gateway must fall back to the peer.
-    NodeDirectory dir;
-    Gateway gateway(standInDoor(dir, echoDoor), {"--trust-proxy=127.0.0.1"}, {});
-    ASSERT_TRUE(gateway.started());
-    WsClient client(gateway.port());
-    ASSERT_TRUE(client.until([&] { return client.received().find("\r\n") != std::string::npos; }));
-    EXPECT_TRUE(client.received().starts_with("peer=127.0.0.1 ")) << client.received();
+    // The test stands in for the proxy, on 127.0.0.1. The echo door's first
+    // line arrives in an unmasked frame, so its text is in the raw bytes.
+    struct Case {
+        std::vector<std::string> options;
+        std::string peer;
+    };
+    for (const Case& c : std::vector<Case>{{{"--trust-proxy=127.0.0.1"}, "peer=203.0.113.5 0\r\n"},
+                                           {{"--trust-proxy=192.0.2.1"}, "peer=127.0.0.1 "},
+                                           {{}, "peer=127.0.0.1 "}}) {
+        NodeDirectory dir;
+        Gateway gateway(standInDoor(dir, echoDoor), c.options, {});
+        ASSERT_TRUE(gateway.started());
+        Stream socket(connectTo(gateway.port()));
+        socket.type("GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + gateway.port() +
+                    "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                    "X-Forwarded-For: 198.51.100.7, 203.0.113.5\r\nOrigin: http://127.0.0.1:" +
+                    gateway.port() + "\r\n\r\n");
+        EXPECT_TRUE(socket.waitFor(c.peer, 10s)) << socket.output();
+    }
 }
 
 TEST(Gateway, RefusesTextFramesWithAClose) {

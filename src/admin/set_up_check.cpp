@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "base/visit_locks.hpp"
 #include "frame/drop_file.hpp"
 #include "platform/line_opener.hpp"
+#include "players/mail.hpp"
+#include "session/logs.hpp"
 
 namespace sky::admin {
 
@@ -64,6 +68,89 @@ std::string shown(const Tool& tool, std::string_view text) {
     return shownText(text, tool.charset);
 }
 
+std::string kindOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return "not an ordinary file";
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return "a FIFO";
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return "a socket";
+    }
+    return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device" : "not an ordinary file";
+}
+
+const char* rightsFor(FileUse use) {
+    switch (use) {
+        case FileUse::Append:
+            return "write";
+        case FileUse::Update:
+            return "read and write";
+        case FileUse::Read:
+        case FileUse::ReadOrMake:
+            break;
+    }
+    return "read";
+}
+
+// A file the door's own open refuses, as the failure it is and what mends
+// it. `meanwhile` is what the door does instead of stopping, if it does. A
+// directory missing has failed as an item of its own.
+void refused(Checklist& list, const std::string& path, FileUse use, const ProgramError& error,
+             const std::string& meanwhile = "") {
+    if (error.code == 76 && (error.cause == ENOENT || error.cause == ENOTDIR)) {
+        list.detail(path + ": not looked at, its directory is not there");
+        return;
+    }
+    const std::string user = userName();
+    const bool made = use != FileUse::Read;
+    std::string what;
+    std::string todo;
+    if (!error.refusedLink.empty()) {
+        what = (error.refusedLink == path ? path : path + ": " + error.refusedLink) +
+               " is a symbolic link of another user, which the door does not follow";
+        todo = "remove the link, or make it again as " + (user == "root" ? "" : user + ", as ") +
+               "root or as the owner of its directory";
+    } else if (error.code == 75 && (error.cause == 0 || error.cause == EISDIR)) {
+        what = path + " is " + kindOf(path) + ", not an ordinary file";
+        todo = made ? "remove it: the door makes the file when it needs it"
+                    : "put an ordinary file in its place";
+    } else if (error.cause == EACCES || error.cause == EPERM) {
+        const std::string rights = rightsFor(use);
+        what = path + ": " + user + " may not " + rights + " it";
+        todo = "let " + user + " " + rights + " it and its directory (ls -l, chown, chmod)";
+    } else {
+        what = path + ": " + reasonOf(error);
+        todo = "look at the file system under it";
+    }
+    list.fail(what, meanwhile.empty() ? todo : todo + "; meanwhile " + meanwhile);
+}
+
+// Nothing there yet, through the links the door may follow.
+bool nothingAt(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// A file the door appends to, as an item: ok, or why the door's own open
+// would refuse it.
+void checkAppending(Checklist& list, const std::string& name) {
+    const std::string path = resolveName(name);
+    try {
+        tryOpening(path, FileUse::Append);
+    } catch (const ProgramError& error) {
+        refused(list, path, FileUse::Append, error);
+        return;
+    }
+    list.ok(path +
+            (nothingAt(path) ? " is not there yet: the door makes it" : ": appended to by " + userName()));
+}
+
 constexpr std::array<const char*, frame::configurationLines> lineLabels{
     "LORD's directory",      "the door's directory",         "the board's name", "the sysop's first name",
     "the sysop's last name", "node log entry lines",         "debug output",     "reserved",
@@ -74,6 +161,14 @@ void checkConfiguration(Checklist& list) {
     const DoorFiles& files = tool.files;
     list.heading("SKYHOL.DEF");
     if (!files.setUp) {
+        if (files.setUpProblem != "not found") {
+            try {
+                tryOpening(resolveName(files.configuration()), FileUse::Read);
+            } catch (const ProgramError& error) {
+                refused(list, resolveName(files.configuration()), FileUse::Read, error);
+                return;
+            }
+        }
         list.fail(files.configuration() + ": " + files.setUpProblem,
                   files.setUpProblem == "not found"
                       ? "write SKYHOL.DEF in the directory the door is started in (LORD's): ten lines, "
@@ -132,13 +227,18 @@ void checkScreens(Checklist& list) {
         for (const char* extension : {".ANS", ".RIP"}) {
             const std::string path = resolveName(directory + name + extension);
             struct stat info {};
+            try {
+                tryOpening(path, FileUse::Read);
+            } catch (const ProgramError& error) {
+                if (error.code != 53 || !error.refusedLink.empty()) {
+                    refused(list, path, FileUse::Read, error);
+                    continue;
+                }
+            }
             if (::stat(path.c_str(), &info) != 0) {
                 list.warn(path + " is missing",
                           std::string("draw it: meanwhile ") + (extension[1] == 'A' ? "ANSI" : "RIP") +
                               " callers do not get it, and each time SKYHOL.ERR and SYSOP.LOG get a line");
-            } else if (!S_ISREG(info.st_mode) || ::access(path.c_str(), R_OK) != 0) {
-                list.fail(path + " cannot be read by " + userName(),
-                          "make it an ordinary file the door may read");
             } else if (info.st_size == 0) {
                 list.warn(path + " is empty",
                           "an empty screen counts as missing and the door deletes it: draw it");
@@ -196,8 +296,12 @@ void checkNodes(Checklist& list) {
         try {
             lines = frame::readDropFileLines(path);
         } catch (const ProgramError& error) {
-            list.fail(path + ": " + reasonOf(error),
-                      "LORD writes fourteen lines; a short file stops the door with error 62");
+            if (error.code != 62) {
+                refused(list, path, FileUse::Read, error);
+            } else {
+                list.fail(path + ": " + reasonOf(error),
+                          "LORD writes fourteen lines; a short file stops the door with error 62");
+            }
             continue;
         }
         const std::int16_t port = toInt16(numericValue(trim(lines.at(8))));
@@ -212,6 +316,20 @@ void checkNodes(Checklist& list) {
         caller += " on ";
         caller += where;
         list.ok(caller);
+        if (node <= INT16_MAX) {
+            checkAppending(list,
+                           session::nodeLogPath(tool.files.gameDirectory(), static_cast<std::int16_t>(node)));
+        }
+        std::string mail;
+        try {
+            mail = players::mailFileName(lines.at(0));
+        } catch (const ProgramError&) {
+            list.fail(path + ": the account on line 1 can make no mail file name",
+                      "LORD writes the account's number there; the door stops with error 64");
+        }
+        if (!mail.empty()) {
+            checkAppending(list, tool.files.startDirectory + mail);
+        }
         if (port != 0 && !fossil) {
             const std::string device = platform::serialDevicePath(port);
             if (device.empty()) {
@@ -228,14 +346,14 @@ void checkPlayerFile(Checklist& list) {
     const Tool& tool = list.tool();
     const std::string path = resolveName(tool.files.playerFile());
     list.heading("Player file");
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        list.ok(path + " is not there yet: the first caller's visit makes it");
+    try {
+        tryOpening(path, FileUse::Update);
+    } catch (const ProgramError& error) {
+        refused(list, path, FileUse::Update, error);
         return;
     }
-    if (::access(path.c_str(), R_OK | W_OK) != 0) {
-        list.fail(path + ": " + userName() + " may not read and write it",
-                  "let the door's user write it (chown, chmod)");
+    if (nothingAt(path)) {
+        list.ok(path + " is not there yet: the first caller's visit makes it");
         return;
     }
     std::map<std::string, std::vector<std::int16_t>> names;
@@ -271,10 +389,24 @@ void checkPlayerFile(Checklist& list) {
     }
 }
 
+void checkLogs(Checklist& list) {
+    const std::string directory = list.tool().files.gameDirectory();
+    list.heading("Logs");
+    checkAppending(list, session::errorLogPath(directory));
+    checkAppending(list, session::sysopLogPath(directory));
+}
+
 void checkPlaying(Checklist& list) {
     const std::string path = resolveName(list.tool().files.lockFile());
-    if (::access(path.c_str(), F_OK) != 0) {
+    try {
+        tryOpening(path, FileUse::ReadOrMake);
+    } catch (const ProgramError& error) {
+        refused(list, path, FileUse::ReadOrMake, error,
+                "the door plays on without it, and skyhol-admin cannot see which nodes play");
         return;
+    }
+    if (nothingAt(path)) {
+        return;  // the first visit makes it
     }
     try {
         const VisitLockFile lock(path, VisitLockFile::Use::Node);
@@ -301,6 +433,7 @@ int checkSetUp(const Tool& tool) {
     checkDirectory(list, "the door's directory", tool.files.gameDirectory(), true);
     checkDirectory(list, "the screen directory", tool.files.screenDirectory(), false);
     checkScreens(list);
+    checkLogs(list);
     checkNodes(list);
     checkPlayerFile(list);
     checkPlaying(list);

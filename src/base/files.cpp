@@ -223,12 +223,14 @@ Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error
     }
 }
 
+constexpr int appendFlags = O_WRONLY | O_APPEND;
+
 }  // namespace
 
 void appendBlock(std::string_view path, std::string_view block) {
     checkName(path);
     const std::string name = resolveName(path);
-    Descriptor fd = openLocked(name, O_WRONLY | O_APPEND | O_CREAT, failOpening);
+    Descriptor fd = openLocked(name, appendFlags | O_CREAT, failOpening);
     // Every writer holds the lock, so the end found now is where this block
     // begins; a block that does not fit is cut off again, and the next one
     // starts on a line of its own.
@@ -264,6 +266,34 @@ std::int64_t openAndMeasure(std::string_view path) {
     }
     Descriptor file(fd);
     return static_cast<std::int64_t>(regularFile(file.get()).st_size);
+}
+
+void tryOpening(std::string_view path, FileUse use) {
+    checkName(path);
+    const std::string name = resolveName(path);
+    const std::string target = linkTarget(name);
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT || use == FileUse::Read || !isDirectory(directoryOf(target))) {
+            failOpening(errno, name);
+        }
+        // The door's open would make it here.
+        if (::faccessat(AT_FDCWD, directoryOf(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            failWithErrno(errno);
+        }
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refuseSpecialFile();
+    }
+    int flags = O_RDONLY;
+    if (use == FileUse::Append) {
+        flags = appendFlags;
+    } else if (use == FileUse::Update) {
+        flags = O_RDWR;
+    }
+    const Descriptor fd(openOrFail(name, flags | O_NONBLOCK));
+    regularFile(fd.get());
 }
 
 void removeFile(std::string_view path) {

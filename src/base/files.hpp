@@ -112,6 +112,23 @@ void keepBackup(std::string_view path, std::string_view backup);
 // A file absent from a directory the door may not write measures 0.
 std::int64_t openAndMeasure(std::string_view path);
 
+// How the door opens its files, for a look ahead at whether it could.
+enum class FileUse : std::uint8_t {
+    Read,        // read, and there already: TextReader, RawReader
+    ReadOrMake,  // read, made when absent: SKYHOL.LCK at a visit
+    Append,      // appended to, made when absent: appendBlock
+    Update,      // read and written, made when absent: LockedFile
+};
+
+// Whether the door could open `path` for `use`: through the links it may
+// follow, as an ordinary file, with the rights that use needs. Nothing is
+// made, read or written: the file is opened so and closed, and one absent
+// where the door would make it asks only that its directory take it.
+// Anything but an ordinary file is refused unopened, so no device (a
+// caller's line among them) is touched. Throws the error the door's own
+// open would meet.
+void tryOpening(std::string_view path, FileUse use);
+
 // Deletes an ordinary file; through a symbolic link, the file it leads to.
 void removeFile(std::string_view path);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/drop_file.hpp"
 #include "players/player_file.hpp"
 #include "session/logs.hpp"
 #include "session/session.hpp"
@@ -30,11 +31,16 @@ void onCarrierLost(Session& s) {
     localLine(s, std::string(18, ' ') + ">>>>   Loss of Carrier has been detected   <<<<", 13);
     localLine(s, "");
     localLine(s, std::string(32, ' ') + "Returning to LORD.....", 15);
+    if (s.callerName.empty()) {
+        // Ended before the drop file was read, in a debug listing ahead of
+        // it: the line names the caller all the same.
+        nameCallerAhead(s);
+    }
     session::appendCarrierLine(s);
     if (s.kit.portShut()) {
         // He never reached the door: a record made for him at start-up
         // would spend his day all the same.
-        players::takeBackNewRecord(s);
+        players::takeBackNewRecord(s, "whose line never opened");
     }
     terminal::waitSeconds(s, 1);
 }

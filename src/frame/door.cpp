@@ -10,6 +10,7 @@
 #include "frame/main_menu.hpp"
 #include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
+#include "players/player_file.hpp"
 #include "session/lock_waits.hpp"
 #include "session/system_log.hpp"
 #include "terminal/events.hpp"
@@ -25,7 +26,8 @@ constexpr int internalError = 51;
 using Step = std::function<void()>;
 
 // What runs after `step` ended by throwing; empty when the program is done.
-Step endingAfter(Session& s, const Step& step) {
+// `enteredDoor` turns true once start-up is over.
+Step endingAfter(Session& s, const Step& step, const bool& enteredDoor) {
     try {
         step();
         return {};
@@ -52,13 +54,32 @@ Step endingAfter(Session& s, const Step& step) {
         if (!error.refusedLink.empty()) {
             session::reportFileFailure(s, "cannot open", error.refusedLink, error);
         }
-        return [&s, error] { onProgramError(s, error.code, error.location, error.cause); };
+        // A failed start-up has spent nothing of the caller's day: a record
+        // the search made for him goes back before the trap, which may end
+        // at once on the disk that failed.
+        const bool startingUp = !enteredDoor;
+        return [&s, error, startingUp] {
+            if (startingUp) {
+                players::takeBackNewRecord(s, "whose start-up failed");
+            }
+            onProgramError(s, error.code, error.location, error.cause);
+        };
     } catch (const ProgramEnded&) {
         return {};
     } catch (const std::bad_alloc&) {
-        return endingAfter(s, [] { throw ProgramError{outOfMemory, 0}; });
+        return endingAfter(
+            s,
+            [] {
+                throw ProgramError{outOfMemory, 0};
+            },
+            enteredDoor);
     } catch (const std::exception&) {
-        return endingAfter(s, [] { throw ProgramError{internalError, 0}; });
+        return endingAfter(
+            s,
+            [] {
+                throw ProgramError{internalError, 0};
+            },
+            enteredDoor);
     }
 }
 
@@ -70,12 +91,14 @@ int runDoor(const Release& release, std::string_view commandTail, terminal::Devi
     s.lineCharset = charset;
     session::VisitLockWaiter lockWaiter(s);
     const LockWaiterScope waiting(lockWaiter);
-    Step step = [&s, commandTail] {
+    bool enteredDoor = false;
+    Step step = [&s, &enteredDoor, commandTail] {
         startUp(s, commandTail);
+        enteredDoor = true;
         mainLoop(s);
     };
     while (step) {
-        step = endingAfter(s, step);
+        step = endingAfter(s, step, enteredDoor);
     }
     try {
         s.kit.closeComm();

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "base/endings.hpp"
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
@@ -155,9 +156,10 @@ void readDropFile(Session& s) {
             s.*dropLines[i].field = lines[i];
         }
     }
-    // An account that can make no mail file would be refused only at the
-    // exit, the caller's day spent and his gains lost: refused now.
-    (void)players::mailFileName(s);
+    // An account that can make no mail file, or a mail file the exit could
+    // not append to, would be refused only at the exit, the caller's day
+    // spent and his gains lost: refused now.
+    players::checkMailFile(s);
     if (s.ripText == "RIP YES") {
         localLine(s, "RIP ENABLED");
         s.ripEnabled = 1;
@@ -168,6 +170,20 @@ void readDropFile(Session& s) {
     s.comPort = toInt16(numericValue(trim(s.comPortText)));
     if (s.debugMode == 1) {
         showFields(s);
+    }
+}
+
+void nameCallerAhead(Session& s) {
+    try {
+        const auto lines = readDropFileLines(dropFileName(s));
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            if (dropLines[i].field == &Session::realFirstName ||
+                dropLines[i].field == &Session::realLastName) {
+                s.*dropLines[i].field = lines[i];
+            }
+        }
+    } catch (const ProgramError&) {
+        // Missing, short or no file at all: the ending goes on without them.
     }
 }
 

@@ -25,6 +25,11 @@ std::array<Text, dropFileLines> readDropFileLines(std::string_view path);
 // Does not return (error trap) when the file is missing or short.
 void readDropFile(Session& s);
 
+// The caller's first and last name from the file, nothing shown, for an
+// ending that came before readDropFile took them; left empty when the file
+// will not give them.
+void nameCallerAhead(Session& s);
+
 // The file rewritten whole; a missing one is logged and made anew.
 void writeBackDropFile(Session& s);
 

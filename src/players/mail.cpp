@@ -73,8 +73,8 @@ private:
 
 }  // namespace
 
-Text mailFileName(const Session& s) {
-    const std::string_view account = trim(s.lordAccount);
+Text mailFileName(std::string_view lordAccount) {
+    const std::string_view account = trim(lordAccount);
     Text name = "MAIL" + Text(account) + ".DAT";
     // The name must stay in the host's directory, be one a file system
     // takes, and carry no control byte into a listing of it.
@@ -88,6 +88,14 @@ Text mailFileName(const Session& s) {
         throw ProgramError{badFileName, 0};
     }
     return name;
+}
+
+Text mailFileName(const Session& s) {
+    return mailFileName(s.lordAccount);
+}
+
+void checkMailFile(const Session& s) {
+    tryOpening(mailFileName(s), FileUse::Append);
 }
 
 void writeMessengerMail(Session& s) {

@@ -129,8 +129,15 @@ inline constexpr MailForm mailForm{
 // "MAIL" + the account without its blanks + ".DAT", in the current
 // directory. An account that would name a path elsewhere, holds a control
 // byte (NUL and ESC among them) or makes a name longer than a file system
-// takes is error 64; start-up asks as soon as the drop file is read.
+// takes is error 64; start-up asks, through checkMailFile, as soon as the
+// drop file is read.
+Text mailFileName(std::string_view account);
 Text mailFileName(const Session& s);
+
+// Asks, without writing, whether the mail could be appended: a file the
+// exit's append would refuse (another user's link, a FIFO, a directory, one
+// the door may not write) fails with the code that append would give.
+void checkMailFile(const Session& s);
 
 // Appends the mail, delivering the totals by the form's rules.
 void writeMessengerMail(Session& s);

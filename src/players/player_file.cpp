@@ -272,7 +272,7 @@ void savePlayerRecord(Session& s) {
     releaseVisitLock(s);
 }
 
-void takeBackNewRecord(Session& s) {
+void takeBackNewRecord(Session& s, std::string_view whose) {
     if (s.playState != PlayState::NewPlayer || !s.addedRecordFile || s.playerRecordNumber < 1) {
         return;
     }
@@ -288,7 +288,7 @@ void takeBackNewRecord(Session& s) {
             session::tellSystemLog(s, session::Severity::Warning,
                                    plainAscii(path) + " changed during the visit: record " +
                                        digits(s.playerRecordNumber) + " of " + plainAscii(s.callerName) +
-                                       ", whose line never opened, is kept");
+                                       ", " + Text(whose) + ", is kept");
             return;
         }
         s.addedRecordFile.reset();

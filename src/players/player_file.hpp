@@ -40,7 +40,8 @@ void savePlayerRecord(Session& s);
 // Takes back the record findOrAddPlayer added, for a caller who never
 // reached the door and so has not spent his day: only while the file is the
 // one it went to and still ends with it as written. Never fails the ending
-// it serves; what kept the record is told to the system log.
-void takeBackNewRecord(Session& s);
+// it serves; what kept the record is told to the system log, the caller
+// named as `whose` says ("whose line never opened").
+void takeBackNewRecord(Session& s, std::string_view whose);
 
 }  // namespace sky::players

@@ -5,6 +5,7 @@
 #include "base/numbers.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
+#include "session/lock_waits.hpp"
 #include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
@@ -59,6 +60,9 @@ void showComparison(Session& s, std::string_view storedName) {
     searchLine(s, storedName);
     searchLine(s, s.callerName);
     terminal::waitSeconds(s, 1);
+    // A second a record, before the line is open: a caller who hung up
+    // would otherwise wait out the whole file.
+    session::endIfCallerGone(s);
 }
 
 void showMatch(Session& s) {

@@ -35,6 +35,12 @@ void tellWait(Session& s, std::string_view file, double waitedMs) {
 
 }  // namespace
 
+void endIfCallerGone(Session& s) {
+    if (s.ending == Ending::None && callerGone(s)) {
+        throw CarrierLost{};
+    }
+}
+
 void VisitLockWaiter::pause(std::string_view file, std::uint64_t refused) {
     if (refused == 1) {
         since_ = terminal::clockMillis(s_);
@@ -44,12 +50,12 @@ void VisitLockWaiter::pause(std::string_view file, std::uint64_t refused) {
     terminal::service(s_);
     // The watch is not on yet at start-up, where a stuck wait would keep a
     // caller who hung up waiting for the lock.
-    if (s_.ending == Ending::None && callerGone(s_)) {
-        throw CarrierLost{};
-    }
+    endIfCallerGone(s_);
     // An ending serves no shutdown, so a wait in it would last as long as
-    // the lock: given up, it ends the program as a second loss would.
-    if (s_.ending != Ending::None && s_.dev.console.closing() && waited >= lockWaitGraceMs) {
+    // the lock: given up, it ends the program as a second loss would. So is
+    // the wait of a loss of carrier, which no hang-up can end.
+    if (s_.ending != Ending::None && waited >= lockWaitGraceMs &&
+        (s_.dev.console.closing() || (s_.ending == Ending::CarrierLoss && callerGone(s_)))) {
         throw CarrierLost{};
     }
     if (!told_ && waited >= lockWaitToldAfterMs) {

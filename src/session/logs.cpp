@@ -17,16 +17,28 @@ namespace sky::session {
 using terminal::dateText;
 using terminal::timeText;
 
+Text nodeLogPath(std::string_view gameDirectory, std::int16_t node) {
+    return Text(gameDirectory) + "NODE" + digits(node) + ".LOG";
+}
+
+Text errorLogPath(std::string_view gameDirectory) {
+    return Text(gameDirectory) + "SKYHOL.ERR";
+}
+
+Text sysopLogPath(std::string_view gameDirectory) {
+    return Text(gameDirectory) + "SYSOP.LOG";
+}
+
 Text nodeLogPath(const Session& s) {
-    return s.gameDirectory + "NODE" + digits(s.nodeNumber) + ".LOG";
+    return nodeLogPath(s.gameDirectory, s.nodeNumber);
 }
 
 Text errorLogPath(const Session& s) {
-    return s.gameDirectory + "SKYHOL.ERR";
+    return errorLogPath(s.gameDirectory);
 }
 
 Text sysopLogPath(const Session& s) {
-    return s.gameDirectory + "SYSOP.LOG";
+    return sysopLogPath(s.gameDirectory);
 }
 
 Text hyphens(std::size_t count) {

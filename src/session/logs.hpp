@@ -32,6 +32,11 @@ inline constexpr std::array entryLines{EntryLine::Rule, EntryLine::Board,    Ent
                                        EntryLine::Port, EntryLine::Irq,      EntryLine::Node};
 inline constexpr EntryLogForm entryLogForm{.lines = entryLines, .fossilVariant = true};
 
+// The logs of a door whose directory (line 2 of SKYHOL.DEF, as written) is
+// `gameDirectory`, and of the visit's door.
+Text nodeLogPath(std::string_view gameDirectory, std::int16_t node);
+Text errorLogPath(std::string_view gameDirectory);
+Text sysopLogPath(std::string_view gameDirectory);
 Text nodeLogPath(const Session& s);
 Text errorLogPath(const Session& s);
 Text sysopLogPath(const Session& s);

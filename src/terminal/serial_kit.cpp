@@ -106,6 +106,8 @@ bool SerialKit::look() {
             filter_.receive(line_->readByte(), filtered);
             toKeys();
         }
+        // What the line held is one arrival; one cut at the bound goes on
+        // at the next look.
         if (burst_.size() < burstLimit) {
             filter_.endOfInput(filtered);
             toKeys();

@@ -74,6 +74,7 @@ void TelnetFilter::endOfInput(Keys& keys) {
     while (!held_.empty()) {
         release(keys);
     }
+    afterCr_ = false;
 }
 
 void TelnetFilter::key(std::uint8_t byte, Keys& keys) {

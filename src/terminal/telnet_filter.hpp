@@ -1,7 +1,11 @@
 // What the caller's terminal program adds to the byte stream, taken out on
 // the way in and allowed for on the way out: telnet commands (IAC ...), and
 // the LF or NUL that a telnet client or a line-mode sender puts after CR.
-// Pure code over bytes; the serial kit runs every line byte through it.
+// Pure code over bytes; the serial kit runs every line byte through it, an
+// arrival at a time.
+//
+// The LF or NUL of an ENTER comes with its CR, in the same arrival; one that
+// comes later is a key of its own, typed at whatever prompt is up by then.
 //
 // A caller is a telnet client once he has sent a whole negotiation (IAC
 // WILL, WONT, DO or DONT and its option, or IAC SB ... IAC SE); a telnet
@@ -32,8 +36,9 @@ public:
     // half of an ENTER, more than one byte when bytes held turn out to be
     // keys.
     void receive(std::uint8_t byte, Keys& keys);
-    // The line has nothing more waiting: bytes held as a possible first
-    // negotiation are keys after all.
+    // The line has nothing more waiting, which ends an arrival: bytes held
+    // as a possible first negotiation are keys after all, and a CR has had
+    // its chance of a second half.
     void endOfInput(Keys& keys);
 
     // True once the caller has sent a whole negotiation: from then on a 0xFF

@@ -1,14 +1,18 @@
 // skyhol-admin's commands over a small player file: what each prints, its
 // exit status and the files it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "admin/commands.hpp"
+#include "doubles/child_process.hpp"
 #include "doubles/visit.hpp"
 #include "players/player_record.hpp"
 #include "terminal/calendar.hpp"
@@ -176,6 +180,134 @@ TEST_F(AdminTest, CheckFailsOnAWrongSetUpAndSaysWhatToDo) {
     const Ran clean = run(dir, {"check"});
     EXPECT_EQ(clean.status, 0) << clean.out;
     EXPECT_NE(clean.out.find("Nothing failed.\n"), std::string::npos);
+}
+
+// A set-up that passes the check: a node, its screens and its player file.
+void writeSetUp(const NodeDirectory& dir) {
+    Configuration configuration;
+    configuration.lines[1] = "game/";
+    dir.write("SKYHOL.DEF", configuration.text());
+    std::filesystem::create_directory(dir.path() + "/game");
+    dir.write("game/SKYHOL.DAT", fileOf({{"JOHN SMITH", "12-24-2026"}}));
+    testing::DropFile drop;
+    drop.lines[8] = "0";  // a local logon: no serial port to find
+    dir.write("INFO.1", drop.text());
+    for (const char* screen : {"INTRO1", "CHANCE", "SCREEN1", "SCREEN2"}) {
+        for (const char* extension : {".ANS", ".RIP"}) {
+            dir.write(std::string(screen) + extension, "screen");
+        }
+    }
+}
+
+// What stands where the door wants a file, made in place of what was there.
+struct Refusal {
+    const char* file;
+    std::function<void(const std::string& path)> make;
+    std::string failed;  // the item, after the node's directory
+    std::string todo;
+};
+
+void expectTheOneFailure(const NodeDirectory& dir, const Refusal& refusal) {
+    SCOPED_TRACE(refusal.file);
+    const std::string path = dir.path() + "/" + refusal.file;
+    std::filesystem::remove(path);
+    refusal.make(path);
+    const Ran result = run(dir, {"check"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("FAIL  " + dir.path() + "/" + refusal.failed + "\n      -> " + refusal.todo),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\n1 item failed.\n"), std::string::npos) << result.out;
+    std::filesystem::remove_all(path);
+}
+
+void fifo(const std::string& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+void directory(const std::string& path) {
+    std::filesystem::create_directory(path);
+}
+
+// The door stops at a FIFO or a directory where it opens a file: so does
+// the check, never saying "ok", and without opening it or making anything.
+TEST(AdminCheck, AFifoOrADirectoryWhereTheDoorOpensAFileFails) {
+    NodeDirectory dir;
+    writeSetUp(dir);
+    // The door's own user's link is followed, as the door follows it.
+    std::filesystem::create_directory(dir.path() + "/art");
+    dir.write("art/INTRO1.ANS", "screen");
+    std::filesystem::remove(dir.path() + "/INTRO1.ANS");
+    std::filesystem::create_symlink("art/INTRO1.ANS", dir.path() + "/INTRO1.ANS");
+    const Ran clean = run(dir, {"check"});
+    EXPECT_EQ(clean.status, 0) << clean.out;
+    EXPECT_NE(clean.out.find("ok    " + dir.path() + "/INTRO1.ANS\n"), std::string::npos) << clean.out;
+    for (const char* made :
+         {"game/SKYHOL.LCK", "game/SKYHOL.ERR", "game/SYSOP.LOG", "game/NODE1.LOG", "MAIL7.DAT"}) {
+        EXPECT_FALSE(dir.exists(made)) << made;
+    }
+
+    const std::string made = "remove it: the door makes the file when it needs it";
+    const Refusal refusals[] = {
+        {"CHANCE.ANS", fifo, "CHANCE.ANS is a FIFO, not an ordinary file",
+         "put an ordinary file in its place"},
+        {"game/SKYHOL.LCK", directory, "game/SKYHOL.LCK is a directory, not an ordinary file",
+         made + "; meanwhile the door plays on without it"},
+        {"game/NODE1.LOG", fifo, "game/NODE1.LOG is a FIFO, not an ordinary file", made},
+        {"game/SYSOP.LOG", directory, "game/SYSOP.LOG is a directory, not an ordinary file", made},
+        {"MAIL7.DAT", directory, "MAIL7.DAT is a directory, not an ordinary file", made},
+        {"game/SKYHOL.DAT", fifo, "game/SKYHOL.DAT is a FIFO, not an ordinary file", made},
+        {"INFO.1", directory, "INFO.1 is a directory, not an ordinary file",
+         "put an ordinary file in its place"},
+        {"SKYHOL.DEF", fifo, "SKYHOL.DEF is a FIFO, not an ordinary file",
+         "put an ordinary file in its place"},
+    };
+    for (const Refusal& refusal : refusals) {
+        NodeDirectory fresh;
+        writeSetUp(fresh);
+        expectTheOneFailure(fresh, refusal);
+    }
+}
+
+// Another user's link, anywhere in a chain, could lead the door's writes
+// anywhere it may write; the door refuses it, and so does the check.
+TEST(AdminCheck, AnotherUsersLinkAtAFileTheDoorOpensFailsAndIsNamed) {
+    if (::geteuid() != 0) {
+        if (testing::inContinuousIntegration()) {
+            FAIL() << "a link of another user can only be made by root (lchown)";
+        }
+        GTEST_SKIP() << "a link of another user can only be made by root (lchown)";
+    }
+    const auto othersLink = [](const std::string& target) {
+        return [target](const std::string& path) {
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            ASSERT_EQ(::lchown(path.c_str(), 4242, 4242), 0);
+        };
+    };
+    const std::string link = " is a symbolic link of another user, which the door does not follow";
+    const std::string todo = "remove the link, or make it again as root or as the owner of its directory";
+    const Refusal refusals[] = {
+        {"INTRO1.ANS", othersLink("CHANCE.ANS"), "INTRO1.ANS" + link, todo},
+        {"game/SKYHOL.LCK", othersLink("../SKYHOL.DEF"), "game/SKYHOL.LCK" + link,
+         todo + "; meanwhile the door plays on without it"},
+        {"game/SKYHOL.ERR", othersLink("/dev/null"), "game/SKYHOL.ERR" + link, todo},
+        {"MAIL7.DAT", othersLink("nowhere/MAIL7.DAT"), "MAIL7.DAT" + link, todo},
+        {"game/SKYHOL.DAT", othersLink("../INFO.1"), "game/SKYHOL.DAT" + link, todo},
+    };
+    for (const Refusal& refusal : refusals) {
+        NodeDirectory dir;
+        writeSetUp(dir);
+        expectTheOneFailure(dir, refusal);
+    }
+    // The door's own link to another user's link: the inner one is named.
+    NodeDirectory dir;
+    writeSetUp(dir);
+    std::filesystem::create_directory(dir.path() + "/art");
+    othersLink("../CHANCE.RIP")(dir.path() + "/art/LINK");
+    expectTheOneFailure(
+        dir,
+        {"INTRO1.RIP", [](const std::string& path) { std::filesystem::create_symlink("art/LINK", path); },
+         "INTRO1.RIP: " + dir.path() + "/art/LINK" + link, todo});
 }
 
 TEST_F(AdminTest, AScreenIsShownFromItsCellsNeverItsOwnSequences) {

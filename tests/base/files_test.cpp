@@ -137,6 +137,7 @@ TEST(OpenErrors, AMissingFileIs53AndAMissingDirectory76) {
         const char* what;
         std::function<void(const std::string&)> operation;
         bool createsAMissingFile;
+        bool onlyLooks = false;  // as the open would, making nothing
     };
     const Case cases[] = {
         {"text read", [](const std::string& name) { TextReader reader(name); }, false},
@@ -144,9 +145,17 @@ TEST(OpenErrors, AMissingFileIs53AndAMissingDirectory76) {
         {"append", [](const std::string& name) { appendBlock(name, "x\r\n"); }, true},
         {"replace", [](const std::string& name) { replaceFile(name, "x\r\n"); }, true},
         {"file check", [](const std::string& name) { openAndMeasure(name); }, true},
+        {"look before a read", [](const std::string& name) { tryOpening(name, FileUse::Read); }, false, true},
+        {"look before an append", [](const std::string& name) { tryOpening(name, FileUse::Append); }, true,
+         true},
+        {"look before an update", [](const std::string& name) { tryOpening(name, FileUse::Update); }, true,
+         true},
+        {"look before the visit lock", [](const std::string& name) { tryOpening(name, FileUse::ReadOrMake); },
+         true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(errorOf([&] { c.operation("NONE.TXT"); }), c.createsAMissingFile ? 0 : 53) << c.what;
+        EXPECT_EQ(dir.exists("NONE.TXT"), c.createsAMissingFile && !c.onlyLooks) << c.what;
         EXPECT_EQ(errorOf([&] { c.operation("nodir/NONE.TXT"); }), 76) << c.what;
         EXPECT_EQ(errorOf([&] { c.operation("F.TXT/NONE.TXT"); }), 76) << c.what;
         std::filesystem::remove("NONE.TXT");
@@ -419,7 +428,7 @@ TEST(Links, AnotherUsersLinkInAChainIsRefusedAndNamed) {
         [] { TextReader reader("INFO.1"); },    [] { RawReader reader("INFO.1"); },
         [] { appendBlock("INFO.1", "x\r\n"); }, [] { replaceFile("INFO.1", "x\r\n"); },
         [] { openAndMeasure("INFO.1"); },       [] { LockedFile file("INFO.1"); },
-        [] { removeFile("INFO.1"); },
+        [] { removeFile("INFO.1"); },           [] { tryOpening("INFO.1", FileUse::Read); },
     };
     for (std::size_t i = 0; i < std::size(operations); ++i) {
         try {
@@ -595,6 +604,9 @@ TEST(SpecialFilesDeathTest, DirectoriesAndFifosAreRefusedWithoutHanging) {
         [](const std::string& name) { appendBlock(name, "x\r\n"); },
         [](const std::string& name) { replaceFile(name, "x\r\n"); },
         [](const std::string& name) { openAndMeasure(name); },
+        [](const std::string& name) { tryOpening(name, FileUse::Read); },
+        [](const std::string& name) { tryOpening(name, FileUse::Append); },
+        [](const std::string& name) { tryOpening(name, FileUse::Update); },
     };
     for (const std::string name : {"ADIR", "AFIFO", "adir", "afifo"}) {
         for (std::size_t i = 0; i < std::size(operations); ++i) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -56,6 +57,18 @@ bool nodeIsPlaying(const std::string& lockFile, int node) {
     return playing;
 }
 
+// Waits, bounded, until the door holds node 1's byte of SKYHOL.LCK in `dir`.
+bool untilPlaying(const std::string& dir, std::chrono::seconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (!nodeIsPlaying(dir + "/SKYHOL.LCK", 1)) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 TEST(LockWait, ASignalOrAHangUpEndsAWaitForThePlayerFileLikeALossOfCarrier) {
     const struct {
         const char* name;
@@ -78,19 +91,76 @@ TEST(LockWait, ASignalOrAHangUpEndsAWaitForThePlayerFileLikeALossOfCarrier) {
         ASSERT_TRUE(lock.held());
 
         DoorProcess door(SKY_DOOR_PROGRAM, {"1"}, dir.path());
-        bool waiting = false;
-        for (int i = 0; i < 1000 && !waiting; ++i) {
-            waiting = nodeIsPlaying(dir.path() + "/SKYHOL.LCK", 1);
-            if (!waiting) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-        ASSERT_TRUE(waiting);
+        ASSERT_TRUE(untilPlaying(dir.path(), std::chrono::seconds(10)));
         c.end(door);
         // Bounded, not timed: the lock is still held, so only the ending ends it.
         EXPECT_EQ(door.wait(std::chrono::seconds(10)), 0);
         EXPECT_EQ(door.output(), "");
         EXPECT_NE(dir.read("NODE1.LOG").find("LOSS OF CARRIER...NODE:1"), std::string::npos);
+        EXPECT_EQ(dir.read("INFO.1"), drop.text());
+        EXPECT_EQ(dir.read("SKYHOL.DAT"), players);
+    }
+}
+
+// Two waits at start-up that nothing else ends: with debug on, the search's
+// listing on the sysop's screen, a second a record (here 200 of them), before
+// the caller's line is open; and the node log's lock, held by another
+// process, after it is. A signal or a hang-up ends either as a loss of
+// carrier with nothing written back, its line naming the caller wherever
+// the node log can take it.
+TEST(LockWait, ASignalOrAHangUpEndsTheDebugSearchAndTheWaitForTheNodeLog) {
+    const struct {
+        const char* name;
+        bool debugSearch;  // else the node log's lock
+        int signal;        // 0: the caller hangs up
+    } cases[] = {
+        {"the debug search, SIGTERM", true, SIGTERM},
+        {"the debug search, hang-up", true, 0},
+        {"the node log's lock, SIGTERM", false, SIGTERM},
+        {"the node log's lock, hang-up", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeDirectory dir;
+        DropFile drop;
+        drop.lines[11] = "FOSSIL";
+        dir.write("INFO.1", drop.text());
+        Configuration def;
+        std::string players;
+        if (c.debugSearch) {
+            def.lines[6] = "YES";
+            for (int i = 0; i < 200; ++i) {
+                players += playerFile({knownCaller("OTHER CALLER " + std::to_string(i))});
+            }
+        }
+        players += playerFile({knownCaller()});
+        dir.write("SKYHOL.DEF", def.text());
+        dir.write("SKYHOL.DAT", players);
+        dir.write("NODE1.LOG", "");
+        std::optional<HeldLock> lock;
+        if (!c.debugSearch) {
+            lock.emplace(dir.path() + "/NODE1.LOG");
+            ASSERT_TRUE(lock->held());
+        }
+
+        DoorProcess door(SKY_DOOR_PROGRAM, {"1"}, dir.path());
+        // Past the debug listings of SKYHOL.DEF and INFO.1, some seconds.
+        ASSERT_TRUE(untilPlaying(dir.path(), std::chrono::seconds(30)));
+        if (c.signal != 0) {
+            door.signal(c.signal);
+        } else {
+            door.hangUp();
+        }
+        // Bounded, not timed: the listing and the lock last far longer.
+        EXPECT_EQ(door.wait(std::chrono::seconds(10)), 0);
+        EXPECT_EQ(door.output(), "");
+        const std::string log = dir.read("NODE1.LOG");
+        if (c.debugSearch) {
+            EXPECT_TRUE(log.starts_with("LOSS OF CARRIER...NODE:1 -> User : JOHN SMITH / ")) << log;
+            EXPECT_EQ(log.find(" entered SKYHOLLOW IGM"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
         EXPECT_EQ(dir.read("INFO.1"), drop.text());
         EXPECT_EQ(dir.read("SKYHOL.DAT"), players);
     }

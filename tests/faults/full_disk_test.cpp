@@ -177,47 +177,53 @@ TEST(FullDisk, NothingTornTheTrapReportsItAndTheNextVisitWorks) {
     EXPECT_GT(trapped, 0) << "no case ran out of room" << seedNote(seed);
 }
 
-// A new caller on a disk with no page left, his record due to straddle the
-// last page of SKYHOL.DAT (47 records end 7 bytes short of one): the trap
-// ends the visit and keeps nothing of the record, and the next visit, with
-// room made, adds it whole.
+// A new caller on a disk with no page left: his record due to straddle the
+// last page of SKYHOL.DAT (47 records end 7 bytes short of one), or fitting
+// in it while the node log's entry lines need a page of their own. Either
+// way the trap ends the visit and keeps nothing of the record, and the next
+// visit, with room made, adds it whole.
 TEST(FullDisk, ANewCallersRecordIsAddedWholeOrNotAtAll) {
     SKY_NEEDS_PRIVATE_MOUNTS();
     const Whole whole = learnWholeFiles();
-    constexpr int known = 47;
-    const auto outcome = onSmallDisk([&](const Folder& node) -> std::string {
-        std::vector<Caller> callers;
-        for (int i = 0; i < known; ++i) {
-            callers.push_back(callerNumber(10 + i));
-        }
-        const Caller newcomer = callerNumber(3);
-        node.write("SKYHOL.DAT", playerRecords(callers));
-        prepareNode(node, 1, newcomer);
-        fillLeaving(node.at("FILLER"), 0);
-        const Ending full = runVisit(programs().front(), node.path(), 1, VisitKind::Info);
-        const std::size_t kept = node.read("SKYHOL.DAT").size();
-        std::filesystem::remove(node.at("FILLER"));
-        // The trap ends it before the caller's line is open: he sees nothing.
-        if (full.status != 0 || full.farewell()) {
-            return "the visit on the full disk was not ended by the trap";
-        }
-        if (kept != known * players::recordSize) {
-            return "SKYHOL.DAT held " + std::to_string(kept) + " bytes after the full disk";
-        }
-        node.write("INFO.1", dropFileFor(newcomer));
-        if (!runVisit(programs().front(), node.path(), 1, VisitKind::Info).farewell()) {
-            return "the visit after room was made failed";
-        }
-        callers.push_back(newcomer);
-        if (const std::string fault = faultsIn(node, whole, {callers, {{1, dropFileFor(newcomer)}}});
-            !fault.empty()) {
-            return "after room was made: " + fault;
-        }
-        return std::to_string(node.read("SKYHOL.DAT").size() / players::recordSize) + " records";
-    });
-    SKY_REQUIRE_CHILD_RAN(outcome);
-    EXPECT_EQ(outcome.report, std::to_string(known + 1) + " records");
+    const struct {
+        const char* failing;
+        int known;
+    } newcomers[] = {{"the record", 47}, {"the entry lines", 1}};
+    for (const auto& c : newcomers) {
+        SCOPED_TRACE(c.failing);
+        const auto outcome = onSmallDisk([&](const Folder& node) -> std::string {
+            std::vector<Caller> callers;
+            for (int i = 0; i < c.known; ++i) {
+                callers.push_back(callerNumber(10 + i));
+            }
+            const Caller newcomer = callerNumber(3);
+            node.write("SKYHOL.DAT", playerRecords(callers));
+            prepareNode(node, 1, newcomer);
+            fillLeaving(node.at("FILLER"), 0);
+            const Ending full = runVisit(programs().front(), node.path(), 1, VisitKind::Info);
+            const std::size_t kept = node.read("SKYHOL.DAT").size();
+            std::filesystem::remove(node.at("FILLER"));
+            // The trap ends it before the first screen: he sees no menu.
+            if (full.status != 0 || full.farewell()) {
+                return "the visit on the full disk was not ended by the trap";
+            }
+            if (kept != static_cast<std::size_t>(c.known) * players::recordSize) {
+                return "SKYHOL.DAT held " + std::to_string(kept) + " bytes after the full disk";
+            }
+            node.write("INFO.1", dropFileFor(newcomer));
+            if (!runVisit(programs().front(), node.path(), 1, VisitKind::Info).farewell()) {
+                return "the visit after room was made failed";
+            }
+            callers.push_back(newcomer);
+            if (const std::string fault = faultsIn(node, whole, {callers, {{1, dropFileFor(newcomer)}}});
+                !fault.empty()) {
+                return "after room was made: " + fault;
+            }
+            return std::to_string(node.read("SKYHOL.DAT").size() / players::recordSize) + " records";
+        });
+        SKY_REQUIRE_CHILD_RAN(outcome);
+        EXPECT_EQ(outcome.report, std::to_string(c.known + 1) + " records");
+    }
 }
-
 }  // namespace
 }  // namespace sky::testing::faults

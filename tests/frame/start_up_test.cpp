@@ -1,11 +1,15 @@
 #include "frame/start_up.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/endings.hpp"
+#include "doubles/child_process.hpp"
 #include "frame_fixture.hpp"
 #include "players/player_record.hpp"
 #include "session/session.hpp"
@@ -18,6 +22,7 @@ using testing::Configuration;
 using testing::crLfLines;
 using testing::DropFile;
 using testing::Node;
+using testing::NodeDirectory;
 using testing::VirtualClock;
 
 // Start-up alone, for the state it leaves; it returns after the opening
@@ -293,6 +298,113 @@ TEST(StartUp, AnAccountThatCanNameNoMailFileIsRefusedBeforeAnythingIsWritten) {
             << c.what;
         EXPECT_EQ(node.dir.read("SKYHOL.DAT").size(), (c.refused ? 1U : 2U) * players::recordSize) << c.what;
         EXPECT_EQ(node.dir.read("INFO.1") == drop.text(), c.refused) << c.what;
+    }
+}
+
+// The mail file as start-up may find it: the states the exit's append would
+// refuse end the start-up through the trap, with the exit's code, before the
+// drop file is written back or a record added for the new caller; the others
+// play on. The visits run as an ordinary user, since root may write a
+// read-only file; another user's link takes root to plant.
+TEST(StartUp, AMailFileTheExitCouldNotAppendToIsRefusedBeforeAnythingIsWritten) {
+    constexpr uid_t anotherUser = 4242;
+    const std::string mailFile = "MAIL7.DAT";
+    const std::string earlier = "earlier\r\n";
+    const struct {
+        const char* what;
+        std::function<bool(const NodeDirectory&)> made;  // false: it cannot be made here
+        const char* refusal;  // the trap's line in the node log; none: the visit plays
+    } cases[] = {
+        {"missing", [](const NodeDirectory&) { return true; }, nullptr},
+        {"a file",
+         [&](const NodeDirectory& dir) {
+             dir.write(mailFile, earlier);
+             return true;
+         },
+         nullptr},
+        {"another user's link",
+         [&](const NodeDirectory& dir) {
+             std::filesystem::create_directory("outside");
+             dir.write("outside/" + mailFile, earlier);
+             return ::symlink(("outside/" + mailFile).c_str(), mailFile.c_str()) == 0 &&
+                    ::lchown(mailFile.c_str(), anotherUser, anotherUser) == 0;
+         },
+         " ERROR 70 "},
+        {"a FIFO", [&](const NodeDirectory&) { return ::mkfifo(mailFile.c_str(), 0600) == 0; }, " ERROR 75 "},
+        {"a directory", [&](const NodeDirectory&) { return std::filesystem::create_directory(mailFile); },
+         " ERROR 75 "},
+        {"read-only",
+         [&](const NodeDirectory& dir) {
+             dir.write(mailFile, earlier);
+             return ::chmod(mailFile.c_str(), 0444) == 0;
+         },
+         " ERROR 70 "},
+    };
+    std::string unmade;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node node;
+        DropFile drop;
+        drop.lines[6] = "NEW";
+        node.writeStandardFiles({}, drop);
+        if (!c.made(node.dir)) {
+            unmade += std::string(" ") + c.what + ";";
+            continue;
+        }
+        const std::string before = std::filesystem::is_regular_file(mailFile) ? node.dir.read(mailFile) : "";
+        testing::handToOrdinaryUser(node.dir.path());
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            if (!entry.is_symlink()) {
+                testing::handToOrdinaryUser(entry.path().string());
+            }
+        }
+        node.visit.line.answer("(I,J,V,S,R) ", "R");
+        const auto outcome = testing::inChild([&node] {
+            testing::becomeOrdinaryUser();
+            node.run();
+            return std::string();
+        });
+        SKY_REQUIRE_CHILD_RAN(outcome);
+        const std::string log = node.dir.read("NODE1.LOG");
+        const std::string mail = std::filesystem::is_regular_file(mailFile) ? node.dir.read(mailFile) : "";
+        if (c.refusal != nullptr) {
+            EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+            EXPECT_EQ(log.find(" entered SKYHOLLOW IGM"), std::string::npos);
+            EXPECT_EQ(node.dir.read("INFO.1"), drop.text());
+            EXPECT_EQ(node.dir.read("SKYHOL.DAT"), testing::playerFile({testing::knownCaller()}));
+            EXPECT_EQ(mail, before);
+        } else {
+            EXPECT_NE(log.find(" exited SKYHOLLOW IGM"), std::string::npos) << log;
+            EXPECT_EQ(node.dir.read("SKYHOL.DAT").size(), 2 * players::recordSize);
+            EXPECT_TRUE(mail.starts_with(before) && mail.size() > before.size()) << mail;
+        }
+    }
+    if (!unmade.empty()) {
+        if (testing::inContinuousIntegration()) {
+            FAIL() << "only root can plant another user's link:" << unmade;
+        }
+        GTEST_SKIP() << "only root can plant another user's link:" << unmade;
+    }
+}
+// With debug on, the node shut down in each listing of the start-up: the
+// lost carrier's line names the caller even before the drop file was read.
+TEST(StartUp, AShutdownInADebugListingIsALossOfCarrierNamingTheCaller) {
+    const struct {
+        const char* listing;
+        std::int64_t atMs;
+    } cases[] = {{"SKYHOL.DEF's lines", 2'000}, {"INFO.1's lines", 5'000}, {"the search", 9'500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listing);
+        Configuration def;
+        def.lines[6] = "YES";
+        Node node;
+        node.writeStandardFiles(def);
+        node.visit.console.closeAt(c.atMs);
+        EXPECT_EQ(node.run(), 0);
+        EXPECT_TRUE(
+            node.dir.read("NODE1.LOG").starts_with("LOSS OF CARRIER...NODE:1 -> User : JOHN SMITH / "))
+            << node.dir.read("NODE1.LOG");
+        EXPECT_EQ(node.dir.read("INFO.1"), DropFile{}.text());
     }
 }
 

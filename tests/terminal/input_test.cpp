@@ -102,14 +102,17 @@ TEST(ReadInput, TheRestOfABurstIsDroppedAtTheNextPromptButNotAtAReadForTheSameAn
     EXPECT_LT(t.clock.elapsed(), 9000);
 }
 
-TEST(ReadInput, TheSecondHalfOfAnEnterComingLateIsNoKey) {
-    TestSession t;
-    t.line.arrive(2000, "abc\r");
-    t.line.answer("(Y/N) ", "\ny");  // the LF of CR LF came in a later packet
-    readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15});
-    EXPECT_EQ(t.s.inputText, "abc");
-    readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(Y/N) ", .colour = 10});
-    EXPECT_EQ(t.s.inputText, "y");
+// Only what comes with the CR can be the rest of its ENTER.
+TEST(ReadInput, ALoneLfOrNulAtALaterPromptIsItsAnswer) {
+    for (const std::string& key : {"\n"s, "\0"s}) {
+        TestSession t;
+        t.line.arrive(2000, "abc\r");
+        t.line.answer("(Y/N) ", key + "y");
+        readInput(t.s, {.maxKeys = 0, .idleMinutes = 1, .colour = 15});
+        EXPECT_EQ(t.s.inputText, "abc");
+        readInput(t.s, {.maxKeys = 1, .idleMinutes = 1, .lineEnd = true, .text = "(Y/N) ", .colour = 10});
+        EXPECT_EQ(t.s.inputText, key);
+    }
 }
 
 TEST(ReadInput, BytesWaitingBeforeThePromptAreDiscarded) {

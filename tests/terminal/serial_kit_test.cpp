@@ -69,6 +69,39 @@ TEST(SerialKit, TelnetOnlyOnALineThatMayCarryItFromACallerWhoNegotiated) {
     }
 }
 
+// The LF or NUL after a CR is the rest of its ENTER only when it comes in the
+// same arrival: one that comes later, or after the discard before a prompt
+// dropped the CR, is a key.
+TEST(SerialKit, TheSecondHalfOfAnEnterComesWithItsCrOrIsAKey) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arrivals;  // each looked at before the next comes
+        bool discardFirst;                  // the first arrival dropped unread
+        std::string keys;
+    } cases[] = {
+        {"CR LF in one arrival", {"a\r\nb"}, false, "a\rb"},
+        {"CR NUL in one arrival", {"a\r\0b"s}, false, "a\rb"},
+        {"LF after a CR that came earlier", {"a\r", "\n"}, false, "a\r\n"},
+        {"NUL after a CR that came earlier", {"a\r", "\0"s}, false, "a\r\0"s},
+        {"LF after a CR the discard dropped", {"a\r", "\n"}, true, "\n"},
+        {"CR LF after a lone CR", {"\r", "\r\n"}, false, "\r\r"},
+    };
+    for (const auto& c : cases) {
+        TestSession t;
+        std::string keys;
+        for (std::size_t i = 0; i < c.arrivals.size(); ++i) {
+            t.line.arrive(t.clock.elapsed() + 1000, c.arrivals[i]);
+            t.clock.advance(1000);
+            if (i == 0 && c.discardFirst) {
+                t.s.kit.flushInput();
+            } else {
+                keys += keysWaiting(t.s.kit);
+            }
+        }
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+}
+
 // However the line finds out that the caller is gone, the visit ends before
 // the door's next wait, not a minute later at the next thing due.
 TEST(SerialKit, AHangUpFoundByAReadOrAWriteEndsTheVisitBeforeTheNextWait) {

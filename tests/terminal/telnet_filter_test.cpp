@@ -82,7 +82,7 @@ TEST(TelnetFilter, ATelnetCallersSequencesSplitBetweenReadsAreStillWhole) {
     TelnetFilter filter(true);
     EXPECT_EQ(seen(filter, "\xff\xfd\x01"), "");
     EXPECT_EQ(seen(filter, "ab\r"), "ab\r");  // CR is not held back
-    EXPECT_EQ(seen(filter, "\n"), "");
+    EXPECT_EQ(seen(filter, "\n"), "\n");      // nor waited for: a later LF is a key
     EXPECT_EQ(seen(filter, "\xff"), "");
     EXPECT_EQ(seen(filter, "\xfa\x18"), "");
     EXPECT_EQ(seen(filter, "VT100\xff"), "");

@@ -130,6 +130,15 @@ const Burst bursts[] = {
      {0.5F},
      {{more, "\r"}, {menu, "J\r\n"}, {pause, "\r"}, {goOn, "R"}, {menu, "R"}},
      {toTheJourney + " menu bye", toTheJourney + " menu bye", ""}},
+    // Only what comes with a CR is the rest of its ENTER.
+    {"a lone LF at the journey's question, after the pause's CR: it answers, and the journey ends",
+     {0.5F},
+     {{more, "\r"}, {menu, "J"}, {pause, "\r"}, {goOn, "\n"}, {menu, "R"}},
+     {toTheJourney + " menu bye", toTheJourney + " menu bye", ""}},
+    {"a lone NUL at the journey's question, after the pause's CR: it answers, and the journey ends",
+     {0.5F},
+     {{more, "\r"}, {menu, "J"}, {pause, "\r"}, {goOn, std::string(1, '\0')}, {menu, "R"}},
+     {toTheJourney + " menu bye", toTheJourney + " menu bye", ""}},
     // Where MORE waits for ENTER, x and R are keys it ignores.
     {"xR at a MORE prompt: nothing has ended the visit",
      {},

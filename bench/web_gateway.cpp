@@ -142,11 +142,23 @@ int main(int argc, char** argv) {
           met;
     web.reset();
 
+    // The callers answer the gateway's pings while this serves them.
+    std::vector<std::unique_ptr<WsClient>> callers;
+    const auto serve = [&](std::int64_t nanos) {
+        const std::int64_t from = nowNanos();
+        while (nowNanos() - from < nanos) {
+            for (auto& c : callers) {
+                c->until([] { return false; }, std::chrono::seconds(0));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
+
     // Memory: the gateway's resident size with the callers open against
-    // without; each caller has had a screenful through.
+    // without; each caller has had a screenful through. They come a few
+    // seconds apart, as callers do, so that their pings fall apart too.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long before = residentKb(gateway.pid());
-    std::vector<std::unique_ptr<WsClient>> callers;
     const std::string screen(4000, 'x');
     for (int caller = 0; caller < idleCallers; ++caller) {
         callers.push_back(std::make_unique<WsClient>(gateway.port()));
@@ -156,22 +168,20 @@ int main(int argc, char** argv) {
             std::printf("caller %d had no answer\n", caller + 1);
             return 1;
         }
+        serve(30'000'000'000 / idleCallers);
     }
     const long after = residentKb(gateway.pid());
     met = report("skyhol-web's memory per open caller", static_cast<double>(after - before) / idleCallers,
                  1024, "kB") &&
           met;
 
-    // Idle: the callers stay connected and answer the gateway's pings.
+    // Idle: the first round of pings in the gateway's life pulls that code
+    // in from the disk; the steady cost is measured after it.
+    serve(35'000'000'000);
     const std::int64_t cpuBefore = cpuNanos(gateway.pid());
     const std::int64_t wakesBefore = voluntarySwitches(gateway.pid());
     const std::int64_t start = nowNanos();
-    while (nowNanos() - start < static_cast<std::int64_t>(seconds) * 1'000'000'000) {
-        for (auto& c : callers) {
-            c->until([] { return false; }, std::chrono::seconds(0));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    serve(static_cast<std::int64_t>(seconds) * 1'000'000'000);
     const double wall = static_cast<double>(nowNanos() - start);
     const double cpu = static_cast<double>(cpuNanos(gateway.pid()) - cpuBefore);
     const double wakes = static_cast<double>(voluntarySwitches(gateway.pid()) - wakesBefore);

@@ -28,6 +28,7 @@ public:
     Admission admit(const std::string& address);
     void leave(const std::string& address);
     int total() const { return total_; }
+    int most() const { return most_; }
 
 private:
     int most_;

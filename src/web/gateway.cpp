@@ -7,6 +7,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -434,6 +435,10 @@ int runGateway(const GatewayOptions& options) {
     info.mounts = &mount;
     info.user = &gateway;
     info.retry_and_idle_policy = &alive;
+    // Tables for what the callers can use, not for the process's whole
+    // descriptor limit: each caller holds a WebSocket and a line, and his
+    // page a few more connections while it loads.
+    info.fd_limit_per_thread = static_cast<unsigned>(std::min(4 * gateway.count.most(), 32767) + 64);
     info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
     info.vhost_name = "skyhollow";
     info.server_string = "skyhol-web";

@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../web"
 
+# The lock file names no registry: npm takes the one it is set up with and
+# checks the integrity the lock file holds.
 npm ci --ignore-scripts --no-audit --no-fund >/dev/null
 from=node_modules/@xterm/xterm
 rm -rf vendor/xterm

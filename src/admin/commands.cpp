@@ -85,7 +85,7 @@ std::string usageText() {
            "\n"
            "NAME is a caller's first and last name, in any letter case. Changes are\n"
            "made under the door's lock with SKYHOL.DAT.bak kept; remove and purge\n"
-           "wait for no node to be playing. The exit status is 0 on success, 1 on\n"
+           "refuse while a node is playing. The exit status is 0 on success, 1 on\n"
            "failure and 2 for a wrong command line. The manual page skyhol-admin(8)\n"
            "tells the rest.\n";
 }

@@ -1,7 +1,7 @@
 #include "admin/door_files.hpp"
 
 #include "base/endings.hpp"
-#include "base/visit_locks.hpp"
+#include "door_files/file_names.hpp"
 #include "session/system_log.hpp"
 
 namespace sky::admin {
@@ -28,7 +28,7 @@ DoorFiles findDoorFiles(std::string_view directory) {
 }
 
 std::string DoorFiles::configuration() const {
-    return startDirectory + std::string(frame::configurationName);
+    return startDirectory + std::string(door_files::setUpFileName);
 }
 
 std::string DoorFiles::gameDirectory() const {
@@ -40,7 +40,7 @@ std::string DoorFiles::screenDirectory() const {
 }
 
 std::string DoorFiles::playerFile() const {
-    return gameDirectory() + "SKYHOL.DAT";
+    return gameDirectory() + std::string(door_files::playerFileName);
 }
 
 std::string DoorFiles::playerBackup() const {
@@ -48,7 +48,7 @@ std::string DoorFiles::playerBackup() const {
 }
 
 std::string DoorFiles::lockFile() const {
-    return gameDirectory() + visitLockName;
+    return gameDirectory() + std::string(door_files::visitLockFileName);
 }
 
 }  // namespace sky::admin

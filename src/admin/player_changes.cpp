@@ -12,6 +12,7 @@
 #include "base/files.hpp"
 #include "base/texts.hpp"
 #include "base/visit_locks.hpp"
+#include "door_files/player_file_layout.hpp"
 
 namespace sky::admin {
 
@@ -28,8 +29,8 @@ struct Outcome {
     int dropped = 0;
 };
 
-constexpr std::int64_t blockRecords = 256;
-constexpr std::int64_t mostNumbered = 32767;
+// Written to the scratch copy this many bytes at a time.
+constexpr std::size_t writeBlock = door_files::PlayerRecordBlocks::blockRecords * recordSize;
 
 std::string listed(const std::vector<std::int16_t>& nodes) {
     std::string text;
@@ -71,35 +72,42 @@ Outcome rewritePlayers(const Tool& tool, const Judge& judge) {
         Outcome outcome;
         FileRewrite rewrite(path);
         const std::int64_t length = file->length();
-        const auto size = static_cast<std::int64_t>(recordSize);
-        const std::int64_t whole = std::min(length / size, mostNumbered);
-        std::array<char, static_cast<std::size_t>(blockRecords) * recordSize> block{};
-        for (std::int64_t first = 0; first < length; first += blockRecords * size) {
-            const auto wanted = static_cast<std::size_t>(std::min(blockRecords * size, length - first));
-            const std::size_t got = file->readAt(first, block.data(), wanted);
-            std::string out;
-            for (std::size_t at = 0; at < got; at += recordSize) {
-                const std::int64_t index = first / size + static_cast<std::int64_t>(at / recordSize);
-                const std::string_view bytes(block.data() + at, std::min(recordSize, got - at));
-                if (index >= whole || bytes.size() < recordSize) {
-                    out.append(bytes);
-                    continue;
-                }
-                PlayerRecord record = players::decode(bytes);
-                const Fate fate = judge(static_cast<std::int16_t>(index + 1), record);
-                if (fate == Fate::Drop) {
-                    ++outcome.dropped;
-                    continue;
-                }
-                if (fate == Fate::Change) {
-                    ++outcome.changed;
-                    const auto encoded = players::encode(record);
-                    out.append(encoded.data(), encoded.size());
-                } else {
-                    out.append(bytes);
-                }
+        const std::int16_t whole = door_files::numberedRecords(length);
+        const auto readAt = [&file](std::int64_t offset, char* buffer, std::size_t size) {
+            return file->readAt(offset, buffer, size);
+        };
+        door_files::PlayerRecordBlocks blocks(readAt, whole);
+        std::string out;
+        for (int i = 1; i <= whole; ++i) {
+            const auto number = static_cast<std::int16_t>(i);
+            const std::string_view bytes = blocks.record(number);
+            PlayerRecord record = players::decode(bytes);
+            const Fate fate = judge(number, record);
+            if (fate == Fate::Drop) {
+                ++outcome.dropped;
+            } else if (fate == Fate::Change) {
+                ++outcome.changed;
+                const auto encoded = players::encode(record);
+                out.append(encoded.data(), encoded.size());
+            } else {
+                out.append(bytes);
             }
-            rewrite.write(out);
+            if (out.size() >= writeBlock) {
+                rewrite.write(out);
+                out.clear();
+            }
+        }
+        rewrite.write(out);
+        std::array<char, writeBlock> rest{};
+        for (std::int64_t at = static_cast<std::int64_t>(whole) * static_cast<std::int64_t>(recordSize);
+             at < length;) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(rest.size(), length - at));
+            const std::size_t got = readAt(at, rest.data(), wanted);
+            if (got == 0) {
+                break;
+            }
+            rewrite.write(std::string_view(rest.data(), got));
+            at += static_cast<std::int64_t>(got);
         }
         if (outcome.changed > 0 || outcome.dropped > 0) {
             keepBackup(path, tool.files.playerBackup());

@@ -29,12 +29,24 @@ void tableRow(const Tool& tool, std::int16_t number, const PlayerRecord& record)
              << "  " << shown(tool, record.lastPlayed) << '\n';
 }
 
+// The record's MM-DD-YYYY as ISO 8601's YYYY-MM-DD, for scripts; null when
+// it holds no date.
+std::string isoDate(std::string_view recorded) {
+    const auto day = dateDay(trimRight(recorded));
+    if (!day) {
+        return "null";
+    }
+    const std::string text = dateText(*day);
+    return "\"" + text.substr(6) + "-" + text.substr(0, 2) + "-" + text.substr(3, 2) + "\"";
+}
+
 void jsonRecord(const Tool& tool, std::int16_t number, const PlayerRecord& record, bool first) {
     tool.out << (first ? "\n" : ",\n") << "  {\"number\": " << number
              << ", \"name\": " << jsonString(trimRight(record.bbsName))
              << ", \"account\": " << jsonString(trimRight(record.account))
              << ", \"handle\": " << jsonString(trimRight(record.handle))
-             << ", \"lastPlayed\": " << jsonString(trimRight(record.lastPlayed)) << "}";
+             << ", \"lastPlayed\": " << isoDate(record.lastPlayed)
+             << ", \"lastPlayedAsRecorded\": " << jsonString(trimRight(record.lastPlayed)) << "}";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "admin/tool.hpp"
 #include "base/files.hpp"
 #include "base/texts.hpp"
+#include "door_files/player_file_layout.hpp"
 #include "terminal/calendar.hpp"
 #include "terminal/cp437.hpp"
 #include "terminal/time.hpp"
@@ -15,8 +16,6 @@
 namespace sky::admin {
 
 namespace {
-
-constexpr std::int64_t blockRecords = 256;
 
 // One code point of UTF-8 from the front of `text`, or nothing when the
 // bytes there are not UTF-8.
@@ -66,19 +65,21 @@ int number(std::string_view digits) {
 
 std::int64_t forEachRecord(std::string_view path,
                            const std::function<void(std::int16_t, const players::PlayerRecord&)>& each) {
-    RawReader reader(path);
-    const std::int64_t size = static_cast<std::int64_t>(players::recordSize);
-    const std::int64_t whole = std::min<std::int64_t>(reader.length() / size, 32767);
-    std::array<char, static_cast<std::size_t>(blockRecords) * players::recordSize> block{};
-    for (std::int64_t first = 0; first < whole; first += blockRecords) {
-        const std::int64_t count = std::min(blockRecords, whole - first);
-        const std::string_view bytes = reader.read(block.data(), static_cast<std::size_t>(count * size));
-        for (std::int64_t i = 0; i < count; ++i) {
-            each(static_cast<std::int16_t>(first + i + 1),
-                 players::decode(bytes.substr(static_cast<std::size_t>(i * size), players::recordSize)));
-        }
+    // Under the door's shared lock: read beside searching nodes, never
+    // while a record is appended or the file rewritten.
+    RawReader reader(path, true);
+    const std::int16_t whole = door_files::numberedRecords(reader.length());
+    // Asked for in order, the blocks are read in order: the reader's next
+    // bytes are the ones at the offset asked for.
+    door_files::PlayerRecordBlocks blocks(
+        [&reader](std::int64_t, char* buffer, std::size_t size) { return reader.read(buffer, size).size(); },
+        whole);
+    for (int number = 1; number <= whole; ++number) {
+        const auto at = static_cast<std::int16_t>(number);
+        each(at, players::decode(blocks.record(at)));
     }
-    return reader.length() - whole * size;
+    return reader.length() -
+           static_cast<std::int64_t>(whole) * static_cast<std::int64_t>(door_files::playerRecordSize);
 }
 
 void requirePlayerFile(const std::string& path) {

@@ -20,7 +20,8 @@
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
 #include "base/visit_locks.hpp"
-#include "frame/drop_file.hpp"
+#include "door_files/drop_file_lines.hpp"
+#include "door_files/player_file_layout.hpp"
 #include "platform/line_opener.hpp"
 #include "players/mail.hpp"
 #include "session/logs.hpp"
@@ -28,6 +29,8 @@
 namespace sky::admin {
 
 namespace {
+
+using door_files::DropLine;
 
 // The list as it is printed, and whether anything failed.
 class Checklist {
@@ -292,9 +295,9 @@ void checkNodes(Checklist& list) {
         list.ok("no INFO.<node> in " + tool.files.startDirectory + ": LORD writes one for each visit");
     }
     for (const auto& [node, path] : found) {
-        std::array<Text, frame::dropFileLines> lines;
+        door_files::DropFile lines;
         try {
-            lines = frame::readDropFileLines(path);
+            lines = door_files::readDropFile(path);
         } catch (const ProgramError& error) {
             if (error.code != 62) {
                 refused(list, path, FileUse::Read, error);
@@ -304,15 +307,15 @@ void checkNodes(Checklist& list) {
             }
             continue;
         }
-        const std::int16_t port = toInt16(numericValue(trim(lines.at(8))));
-        const bool fossil = trim(lines.at(11)) == "FOSSIL";
+        const std::int16_t port = door_files::portNumber(lines[DropLine::ComPort]);
+        const bool fossil = door_files::fossilAsked(lines[DropLine::Fossil]);
         const std::string where = port == 0 ? "a local logon"
                                   : fossil  ? "standard input and output (FOSSIL)"
                                             : "COM" + std::to_string(port);
         std::string caller = path + ": ";
-        caller += shown(tool, trim(lines.at(6)));
+        caller += shown(tool, trim(lines[DropLine::RealFirstName]));
         caller += ' ';
-        caller += shown(tool, trim(lines.at(7)));
+        caller += shown(tool, trim(lines[DropLine::RealLastName]));
         caller += " on ";
         caller += where;
         list.ok(caller);
@@ -322,7 +325,7 @@ void checkNodes(Checklist& list) {
         }
         std::string mail;
         try {
-            mail = players::mailFileName(lines.at(0));
+            mail = players::mailFileName(lines[DropLine::Account]);
         } catch (const ProgramError&) {
             list.fail(path + ": the account on line 1 can make no mail file name",
                       "LORD writes the account's number there; the door stops with error 64");
@@ -368,12 +371,13 @@ void checkPlayerFile(Checklist& list) {
         list.fail(path + ": " + reasonOf(error), "look at the file system under it");
         return;
     }
-    list.ok(path + ": " + std::to_string(count) + " whole records");
-    if (stray > 0 && count < 32767) {
+    list.ok(path + ": " + std::to_string(count) + (count == 1 ? " whole record" : " whole records"));
+    if (stray > 0 && count < door_files::mostPlayerRecords) {
         list.warn(path + ": " + std::to_string(stray) + " stray bytes after the last whole record",
                   "a write was cut short; the next new caller's record is written over them");
     } else if (stray > 0) {
-        list.warn(path + ": more than 32767 records; the door sees the first 32767",
+        const std::string most = std::to_string(door_files::mostPlayerRecords);
+        list.warn(path + ": more than " + most + " records; the door sees the first " + most,
                   "purge old records: skyhol-admin purge --older-than DAYS");
     }
     for (const auto& [name, numbers] : names) {

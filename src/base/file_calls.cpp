@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
@@ -130,15 +132,61 @@ void failOpening(int errnoValue, const std::string& path) {
     failWithErrno(errnoValue);
 }
 
+namespace {
+
+class KernelOpen : public OpenCall {
+public:
+    int open(const std::string& path, int flags, mode_t mode) override {
+        return ::open(path.c_str(), flags, mode);
+    }
+};
+
+OpenCall*& installedOpen() {
+    static KernelOpen kernel;
+    static OpenCall* call = &kernel;
+    return call;
+}
+
+}  // namespace
+
+OpenCallScope::OpenCallScope(OpenCall& call) : previous_(installedOpen()) {
+    installedOpen() = &call;
+}
+
+OpenCallScope::~OpenCallScope() {
+    installedOpen() = previous_;
+}
+
 int openWithoutLinks(const std::string& path, int flags, mode_t mode) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        fd = installedOpen()->open(path, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-int openRetrying(const std::string& path, int flags, mode_t mode) {
+bool racedByAnotherNode(int errnoValue, const std::string& path, int flags) {
+    switch (errnoValue) {
+        case ESTALE:
+        case EBADFD:
+            return true;
+        case EEXIST:
+            return (flags & O_EXCL) == 0;
+        case ENOENT:
+            return (flags & O_CREAT) != 0 && isDirectory(directoryOf(path));
+        default:
+            return false;
+    }
+}
+
+void pauseAfterRace(int races) {
+    // The other node's create or delete is a matter of milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * races));
+}
+
+namespace {
+
+int openChecked(const std::string& path, int flags, mode_t mode) {
     // The links on the way are checked, then their last target is opened as
     // no link, and must be the file that was checked: a link or another
     // file put there meanwhile sends the check round again.
@@ -167,6 +215,20 @@ int openRetrying(const std::string& path, int flags, mode_t mode) {
     }
 }
 
+}  // namespace
+
+int openRetrying(const std::string& path, int flags, mode_t mode) {
+    for (int races = 1;; ++races) {
+        const int fd = openChecked(path, flags, mode);
+        if (fd >= 0 || races == mostRaces || !racedByAnotherNode(errno, path, flags)) {
+            return fd;
+        }
+        const int error = errno;
+        pauseAfterRace(races);
+        errno = error;
+    }
+}
+
 int openOrFail(const std::string& path, int flags, mode_t mode) {
     const int fd = openRetrying(path, flags, mode);
     if (fd < 0) {
@@ -179,9 +241,9 @@ int openOrFail(const std::string& path, int flags, mode_t mode) {
 // open of the same file in the process can drop them; kernels without them
 // get the classic per-process lock. Both kinds are fcntl locks, which NFS
 // carries between machines.
-void lockWholeFile(int fd, std::string_view name) {
+void lockWholeFile(int fd, std::string_view name, short type) {
     struct flock whole {};
-    whole.l_type = F_WRLCK;
+    whole.l_type = type;
     whole.l_whence = SEEK_SET;
     int command = F_OFD_SETLK;
     for (std::uint64_t refused = 0; ::fcntl(fd, command, &whole) != 0;) {

@@ -4,6 +4,7 @@
 // Only base/ uses them; every layer above goes through files.hpp.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -53,16 +54,53 @@ std::string linkTarget(std::string name);
 // be in is.
 [[noreturn]] void failOpening(int errnoValue, const std::string& path);
 
-// Opens through the links linkTarget may follow, and only those.
+// The one open(2) beneath every file of the door, as a seam: a test puts
+// its own in place to give the answers a network file system gives when
+// another machine's node creates or removes the file at that moment, which
+// a local disk never gives.
+class OpenCall {
+public:
+    virtual ~OpenCall() = default;
+    // As open(2): a descriptor, or -1 with errno set.
+    virtual int open(const std::string& path, int flags, mode_t mode) = 0;
+};
+
+// Makes `call` the open while the scope lasts; the one before comes back.
+class OpenCallScope {
+public:
+    explicit OpenCallScope(OpenCall& call);
+    ~OpenCallScope();
+    OpenCallScope(const OpenCallScope&) = delete;
+    OpenCallScope& operator=(const OpenCallScope&) = delete;
+
+private:
+    OpenCall* previous_;
+};
+
+// Whether a failed open or lock of `path` may be another machine's node
+// creating or removing the file at that moment: a stale handle, a handle
+// gone bad, a file that exists though the create found none, or one
+// missing beside its directory though the open would create it. A local
+// disk gives none of these but the last, and that only for a directory
+// removed meanwhile.
+bool racedByAnotherNode(int errnoValue, const std::string& path, int flags);
+// How often such a race is met before it counts as the failure it seems.
+inline constexpr int mostRaces = 8;
+// The moment between two tries after the `races`-th race in a row.
+void pauseAfterRace(int races);
+
+// Opens through the links linkTarget may follow, and only those. A race
+// with another machine's node is tried again, a bounded number of times.
 int openRetrying(const std::string& path, int flags, mode_t mode = 0666);
 // Opens `path` itself, never through a link: for names no link may stand
 // at, such as a scratch copy's.
 int openWithoutLinks(const std::string& path, int flags, mode_t mode = 0666);
 int openOrFail(const std::string& path, int flags, mode_t mode = 0666);
 
-// Waits for an exclusive lock of the whole file named `name`, trying
-// without blocking and pausing for the lock waiter between tries.
-void lockWholeFile(int fd, std::string_view name);
+// Waits for a lock of the whole file named `name`, F_WRLCK (exclusive) or
+// F_RDLCK (shared), trying without blocking and pausing for the lock waiter
+// between tries.
+void lockWholeFile(int fd, std::string_view name, short type = F_WRLCK);
 
 // Gives back the lock lockWholeFile took, of either kind.
 void unlockWholeFile(int fd);

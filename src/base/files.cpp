@@ -169,14 +169,6 @@ std::string TextReader::nextLine() {
     return line;
 }
 
-RawReader::RawReader(std::string_view path) : fd_(-1), length_(0) {
-    checkName(path);
-    Descriptor fd(openOrFail(resolveName(path), O_RDONLY | O_NONBLOCK));
-    length_ = static_cast<std::int64_t>(regularFile(fd.get()).st_size);
-    fd_ = fd.get();
-    fd.release();
-}
-
 RawReader::~RawReader() {
     ::close(fd_);
 }
@@ -205,8 +197,9 @@ namespace {
 // while the lock was awaited (a rotated log, a rewritten player file) is let
 // go for the one at the name now, so the lock always covers what the name
 // holds.
-Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error, const std::string& name)) {
-    for (;;) {
+Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error, const std::string& name),
+                      short lockType = F_WRLCK) {
+    for (int races = 1;; ++races) {
         // Without O_NONBLOCK a FIFO with no reader would block here for good.
         const int raw = openRetrying(name, flags | O_NONBLOCK);
         if (raw < 0 && errno == ENXIO) {
@@ -215,10 +208,19 @@ Descriptor openLocked(const std::string& name, int flags, void (*fail)(int error
             fail(errno, name);
         }
         Descriptor fd(raw);
-        regularFile(fd.get());
-        lockWholeFile(fd.get(), name);
-        if (stillNamed(name, fd.get())) {
-            return fd;
+        try {
+            regularFile(fd.get());
+            lockWholeFile(fd.get(), name, lockType);
+            if (stillNamed(name, fd.get())) {
+                return fd;
+            }
+        } catch (const ProgramError& error) {
+            // Removed by another machine's node after the open: the file at
+            // the name now is the one to lock.
+            if (races == mostRaces || !racedByAnotherNode(error.cause, name, flags | O_CREAT)) {
+                throw;
+            }
+            pauseAfterRace(races);
         }
     }
 }
@@ -252,20 +254,30 @@ void appendBlock(std::string_view path, std::string_view block) {
 std::int64_t openAndMeasure(std::string_view path) {
     checkName(path);
     const std::string name = resolveName(path);
-    int fd = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
-    // A file the door may only read is still there to be read, and one
-    // missing where the door may not create it is simply missing.
-    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-        fd = openRetrying(name, O_RDONLY | O_NONBLOCK);
-        if (fd < 0 && errno == ENOENT) {
-            return 0;
+    for (int races = 1;; ++races) {
+        int fd = openRetrying(name, O_RDWR | O_CREAT | O_NONBLOCK);
+        // A file the door may only read is still there to be read, and one
+        // missing where the door may not create it is simply missing.
+        if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+            fd = openRetrying(name, O_RDONLY | O_NONBLOCK);
+            if (fd < 0 && errno == ENOENT) {
+                return 0;
+            }
         }
+        if (fd < 0) {
+            failOpening(errno, name);
+        }
+        Descriptor file(fd);
+        try {
+            return static_cast<std::int64_t>(regularFile(file.get()).st_size);
+        } catch (const ProgramError& error) {
+            // Removed by another machine's node between the open and the look.
+            if (races == mostRaces || !racedByAnotherNode(error.cause, name, O_CREAT)) {
+                throw;
+            }
+        }
+        pauseAfterRace(races);
     }
-    if (fd < 0) {
-        failOpening(errno, name);
-    }
-    Descriptor file(fd);
-    return static_cast<std::int64_t>(regularFile(file.get()).st_size);
 }
 
 void tryOpening(std::string_view path, FileUse use) {
@@ -310,10 +322,21 @@ void removeFile(std::string_view path) {
     }
 }
 
-LockedFile::LockedFile(std::string_view path) : fd_(-1) {
+RawReader::RawReader(std::string_view path, bool sharedLock) : fd_(-1), length_(0) {
     checkName(path);
-    Descriptor fd = openLocked(resolveName(path), O_RDWR | O_CREAT,
-                               [](int error, const std::string&) { failWithErrno(error); });
+    const std::string name = resolveName(path);
+    Descriptor fd = sharedLock ? openLocked(name, O_RDONLY, failOpening, F_RDLCK)
+                               : Descriptor(openOrFail(name, O_RDONLY | O_NONBLOCK));
+    length_ = static_cast<std::int64_t>(regularFile(fd.get()).st_size);
+    fd_ = fd.get();
+    fd.release();
+}
+
+LockedFile::LockedFile(std::string_view path, FileLock lock) : fd_(-1) {
+    checkName(path);
+    Descriptor fd = openLocked(
+        resolveName(path), O_RDWR | O_CREAT, [](int error, const std::string&) { failWithErrno(error); },
+        lock == FileLock::Shared ? F_RDLCK : F_WRLCK);
     fd_ = fd.get();
     fd.release();
 }
@@ -419,9 +442,18 @@ void removeIfEmpty(std::string_view path) {
         return;  // gone already: a file of that name now is another node's
     }
     Descriptor fd(raw);
-    lockWholeFile(fd.get(), name);
-    if (stillNamed(name, fd.get()) && regularFile(fd.get()).st_size == 0 && ::unlink(name.c_str()) != 0 &&
-        errno != ENOENT) {
+    try {
+        lockWholeFile(fd.get(), name);
+        if (!stillNamed(name, fd.get()) || regularFile(fd.get()).st_size != 0) {
+            return;
+        }
+    } catch (const ProgramError& error) {
+        if (racedByAnotherNode(error.cause, name, O_CREAT)) {
+            return;  // removed by another machine's node meanwhile
+        }
+        throw;
+    }
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT && errno != ESTALE) {
         failWithErrno(errno);
     }
 }

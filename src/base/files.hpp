@@ -46,10 +46,11 @@ private:
     int lineEnd_;
 };
 
-// A file read as raw bytes, a buffer at a time.
+// A file read as raw bytes, a buffer at a time; with `sharedLock`, under
+// the shared lock of LockedFile, so that no one changes it meanwhile.
 class RawReader {
 public:
-    explicit RawReader(std::string_view path);  // error 53 when missing
+    explicit RawReader(std::string_view path, bool sharedLock = false);  // error 53 when missing
     ~RawReader();
     RawReader(const RawReader&) = delete;
     RawReader& operator=(const RawReader&) = delete;
@@ -81,6 +82,13 @@ void replaceFile(std::string_view path, std::string_view contents);
 // letters drawn afresh and this. Nothing that stands at a name drawn is
 // touched.
 inline constexpr char scratchSuffix[] = ".tmp";
+
+// Deletes the scratch copies that rewrites of `path` left behind when they
+// were killed between naming the copy and the rename: ordinary files named
+// as above for this file alone. Only for a file no one else rewrites, such
+// as a node's own drop file, since another's rewrite under way would lose
+// its copy. What cannot be deleted stays, as it did.
+void removeScratchCopies(std::string_view path);
 
 // replaceFile a piece at a time, for contents too large to hold: the pieces
 // go to the scratch file, and commit() puts it in place. Until then readers
@@ -140,17 +148,25 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// How a file several nodes share is locked. A shared lock is never turned
+// into an exclusive one in place: two holders doing so at once would wait
+// for each other for good, and these locks detect no deadlock. It is given
+// back, and the exclusive one taken on a new open.
+enum class FileLock : std::uint8_t {
+    Exclusive,  // one holder, who may change the file
+    Shared,     // any number of holders who only read it
+};
+
 // A file of fixed-length records that several nodes share: opened for
-// reading and writing (created when absent) under an exclusive whole-file
-// lock, held until it is closed. A node waits for the lock, never fails on
-// it, though its lock waiter may end the visit meanwhile. The lock is an
-// fcntl one, which network file systems honour too. A file renamed over the
-// name while this one waited (the sysop's tool rewrites the player file so)
-// is opened and locked afresh: the lock is always on the file the name
-// stands for.
+// reading and writing (created when absent) under a whole-file lock, held
+// until it is closed. A node waits for the lock, never fails on it, though
+// its lock waiter may end the visit meanwhile. The lock is an fcntl one,
+// which network file systems honour too. A file renamed over the name while
+// this one waited (the sysop's tool rewrites the player file so) is opened
+// and locked afresh: the lock is always on the file the name stands for.
 class LockedFile {
 public:
-    explicit LockedFile(std::string_view path);
+    explicit LockedFile(std::string_view path, FileLock lock = FileLock::Exclusive);
     ~LockedFile();
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;

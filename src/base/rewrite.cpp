@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "base/endings.hpp"
 #include "base/file_calls.hpp"
@@ -18,16 +20,17 @@ using file_calls::Descriptor;
 
 namespace {
 
+constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t drawnLetters = 6;
+
 // A fresh scratch name beside `name`: "INFO.1.k3Zq8a.tmp". Whatever
 // already stands at a name drawn is left alone and another is drawn.
 std::string scratchNameFor(const std::string& name) {
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // Drawn afresh each time: a forked process shares no state to repeat.
     std::random_device device;
     std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32U) | device();
     std::string scratch = name + ".";
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < drawnLetters; ++i) {
         scratch.push_back(letters[bits % letters.size()]);
         bits /= letters.size();
     }
@@ -211,6 +214,39 @@ void copyInto(const std::string& name, std::string_view backup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether `entry` of the file's directory is a scratch name drawn for `file`.
+bool isScratchOf(std::string_view entry, std::string_view file) {
+    const std::size_t drawnAt = file.size() + 1;
+    return entry.size() == drawnAt + drawnLetters + std::string_view(scratchSuffix).size() &&
+           entry.starts_with(file) && entry[file.size()] == '.' && entry.ends_with(scratchSuffix) &&
+           entry.substr(drawnAt, drawnLetters).find_first_not_of(letters) == std::string_view::npos;
+}
+
+}  // namespace
+
+void removeScratchCopies(std::string_view path) {
+    const std::string name = fileBehind(path);
+    const std::string directory = file_calls::directoryOf(name);
+    const std::string file = name.substr(name.rfind('/') + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isScratchOf(entry->d_name, file)) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode)) {
+            (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
 
 void keepBackup(std::string_view path, std::string_view backup) {
     const std::string name = fileBehind(path);

@@ -19,6 +19,9 @@ namespace {
 // A byte for every 16-bit node number; negative ones above the positive.
 constexpr off_t byteCount = 65536;
 
+// The front doors' claims, one a node, past the nodes' bytes.
+constexpr off_t claimsStart = byteCount;
+
 off_t byteOf(std::int16_t node) {
     return static_cast<off_t>(static_cast<std::uint16_t>(node));
 }
@@ -68,6 +71,23 @@ bool VisitLockFile::tryHoldNode(std::int16_t node) {
 
 bool VisitLockFile::tryHoldAll() {
     return tryLock(fd_, F_WRLCK, 0, byteCount);
+}
+
+bool VisitLockFile::tryClaimNode(std::int16_t node) {
+    return tryLock(fd_, F_WRLCK, claimsStart + byteOf(node), 1);
+}
+
+bool VisitLockFile::nodeHeld(std::int16_t node) const {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = byteOf(node);
+    probe.l_len = 1;
+    if (::fcntl(fd_, F_OFD_GETLK, &probe) != 0) {
+        failWithErrno(errno);
+    }
+    // The tool's hold on every byte is no node's.
+    return probe.l_type != F_UNLCK && probe.l_len == 1;
 }
 
 VisitLockFile::Holders VisitLockFile::holders() const {

@@ -6,6 +6,7 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "door_files/file_names.hpp"
 #include "session/file_check.hpp"
 #include "session/logs.hpp"
 #include "session/session.hpp"
@@ -17,7 +18,7 @@ namespace sky::frame {
 
 namespace {
 
-constexpr std::string_view fileName = configurationName;
+constexpr std::string_view fileName = door_files::setUpFileName;
 constexpr std::size_t lineCount = configurationLines;
 
 using terminal::localLine;

@@ -15,7 +15,6 @@ struct Session;
 
 namespace sky::frame {
 
-inline constexpr std::string_view configurationName = "SKYHOL.DEF";
 inline constexpr std::size_t configurationLines = 10;
 
 // The ten lines as the door takes them, and what it makes of them.

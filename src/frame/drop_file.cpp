@@ -7,6 +7,7 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "door_files/drop_file_lines.hpp"
 #include "players/mail.hpp"
 #include "session/file_check.hpp"
 #include "session/logs.hpp"
@@ -22,30 +23,29 @@ namespace {
 using terminal::localLine;
 using terminal::localText;
 
-constexpr std::size_t lineCount = dropFileLines;
+using door_files::DropLine;
 
-// The fourteen lines in file order, with whether the exit writes them back
-// without their leading blanks.
-struct DropLine {
+// Where the session holds each line of the drop file.
+struct HeldLine {
+    DropLine line;
     Text Session::*field;
-    bool trimmedOnExit;
 };
 
-constexpr std::array<DropLine, lineCount> dropLines{{
-    {&Session::lordAccount, false},
-    {&Session::graphicsText, false},
-    {&Session::ripText, false},
-    {&Session::fairyText, false},
-    {&Session::timeLeftText, true},
-    {&Session::lordHandle, false},
-    {&Session::realFirstName, false},
-    {&Session::realLastName, false},
-    {&Session::comPortText, true},
-    {&Session::remoteBaudText, true},
-    {&Session::portBaudText, true},
-    {&Session::fossilText, false},
-    {&Session::hostStatusText, false},
-    {&Session::gameModeText, false},
+constexpr std::array<HeldLine, door_files::dropFileLineCount> heldLines{{
+    {DropLine::Account, &Session::lordAccount},
+    {DropLine::Graphics, &Session::graphicsText},
+    {DropLine::Rip, &Session::ripText},
+    {DropLine::Fairy, &Session::fairyText},
+    {DropLine::TimeLeft, &Session::timeLeftText},
+    {DropLine::Handle, &Session::lordHandle},
+    {DropLine::RealFirstName, &Session::realFirstName},
+    {DropLine::RealLastName, &Session::realLastName},
+    {DropLine::ComPort, &Session::comPortText},
+    {DropLine::RemoteBaud, &Session::remoteBaudText},
+    {DropLine::PortBaud, &Session::portBaudText},
+    {DropLine::Fossil, &Session::fossilText},
+    {DropLine::HostStatus, &Session::hostStatusText},
+    {DropLine::GameMode, &Session::gameModeText},
 }};
 
 void showFound(Session& s, const Text& name) {
@@ -122,16 +122,7 @@ void reportMissing(Session& s, const Text& name) {
 }  // namespace
 
 Text dropFileName(const Session& s) {
-    return "INFO." + digits(s.nodeNumber);
-}
-
-std::array<Text, dropFileLines> readDropFileLines(std::string_view path) {
-    std::array<Text, dropFileLines> lines;
-    TextReader reader(path);
-    for (Text& line : lines) {
-        line = reader.nextLine();
-    }
-    return lines;
+    return door_files::dropFileName(s.nodeNumber);
 }
 
 void readDropFile(Session& s) {
@@ -151,11 +142,14 @@ void readDropFile(Session& s) {
     }
     {
         s.screen.setColour(10, 0);
-        const auto lines = readDropFileLines(name);
-        for (std::size_t i = 0; i < lineCount; ++i) {
-            s.*dropLines[i].field = lines[i];
+        const door_files::DropFile file = door_files::readDropFile(name);
+        for (const HeldLine& held : heldLines) {
+            s.*held.field = file[held.line];
         }
     }
+    // A visit killed while it wrote the file back may have left its copy
+    // where the file system has no unnamed files; the name is this node's.
+    removeScratchCopies(name);
     // An account that can make no mail file, or a mail file the exit could
     // not append to, would be refused only at the exit, the caller's day
     // spent and his gains lost: refused now.
@@ -167,7 +161,7 @@ void readDropFile(Session& s) {
         localLine(s, "NO RIP");
     }
     s.callerName = s.realFirstName + " " + s.realLastName;
-    s.comPort = toInt16(numericValue(trim(s.comPortText)));
+    s.comPort = door_files::portNumber(s.comPortText);
     if (s.debugMode == 1) {
         showFields(s);
     }
@@ -175,13 +169,9 @@ void readDropFile(Session& s) {
 
 void nameCallerAhead(Session& s) {
     try {
-        const auto lines = readDropFileLines(dropFileName(s));
-        for (std::size_t i = 0; i < lineCount; ++i) {
-            if (dropLines[i].field == &Session::realFirstName ||
-                dropLines[i].field == &Session::realLastName) {
-                s.*dropLines[i].field = lines[i];
-            }
-        }
+        const door_files::DropFile file = door_files::readDropFile(dropFileName(s));
+        s.realFirstName = file[DropLine::RealFirstName];
+        s.realLastName = file[DropLine::RealLastName];
     } catch (const ProgramError&) {
         // Missing, short or no file at all: the ending goes on without them.
     }
@@ -199,12 +189,11 @@ void writeBackDropFile(Session& s) {
              " / " + terminal::dateText(s) + " at " + terminal::timeText(s), session::hyphens(66)});
     }
     localLine(s, "");
-    Text contents;
-    for (const DropLine& line : dropLines) {
-        const Text& value = s.*line.field;
-        contents.append(line.trimmedOnExit ? trimLeft(value) : std::string_view(value)).append("\r\n");
+    door_files::DropFile file;
+    for (const HeldLine& held : heldLines) {
+        file[held.line] = s.*held.field;
     }
-    replaceFile(name, contents);
+    door_files::writeDropFile(name, file);
     showFound(s, name);
     localLine(s, "", 15);
 }

@@ -2,10 +2,6 @@
 // written back by the orderly exit with the minutes left and the fairy line.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <string_view>
-
 #include "base/texts.hpp"
 
 namespace sky {
@@ -14,13 +10,9 @@ struct Session;
 
 namespace sky::frame {
 
-inline constexpr std::size_t dropFileLines = 14;
-
+// The drop file's layout is door_files/drop_file_lines.hpp's; here it is
+// read into the session and written back from it, with what the sysop sees.
 Text dropFileName(const Session& s);
-
-// The fourteen lines at `path`, read as the door reads them, nothing shown:
-// error 53 when missing, 62 when short.
-std::array<Text, dropFileLines> readDropFileLines(std::string_view path);
 
 // Does not return (error trap) when the file is missing or short.
 void readDropFile(Session& s);

@@ -7,6 +7,7 @@
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "door_files/drop_file_lines.hpp"
 
 namespace sky::platform {
 
@@ -73,23 +74,21 @@ std::optional<LineAhead> readLineAhead(std::string_view commandTail) {
         return std::nullopt;  // refused before any file is read
     }
     const std::int16_t node = toInt16(numericValue(trim(commandLine)));
-    std::array<std::string, 12> lines;
+    door_files::DropFile file;
     try {
-        TextReader reader("INFO." + digits(node));
-        for (std::string& line : lines) {
-            line = reader.nextLine();
-        }
+        file = door_files::readDropFile(door_files::dropFileName(node), door_files::DropLine::Fossil);
     } catch (const ProgramError&) {
         return std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }
     LineAhead ahead;
-    ahead.port = toInt16(numericValue(trim(lines[8])));
+    ahead.port = door_files::portNumber(file[door_files::DropLine::ComPort]);
     if (ahead.port == 0) {
         ahead.kind = LineKind::Local;
     } else {
-        ahead.kind = trim(lines[11]) == "FOSSIL" ? LineKind::Stdio : LineKind::Serial;
+        ahead.kind =
+            door_files::fossilAsked(file[door_files::DropLine::Fossil]) ? LineKind::Stdio : LineKind::Serial;
     }
     return ahead;
 }

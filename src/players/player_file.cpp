@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
+#include "door_files/file_names.hpp"
+#include "door_files/player_file_layout.hpp"
 #include "players/player_file_screen.hpp"
 #include "players/player_record.hpp"
 #include "players/visit_lock.hpp"
@@ -21,19 +24,11 @@ namespace sky::players {
 
 namespace {
 
-// Records are read this many at a time.
-constexpr std::size_t blockRecords = 64;
 // The error trap's code for a full file.
 constexpr int badRecordNumber = 63;
 
-std::int16_t recordCount(std::int64_t length) {
-    return static_cast<std::int16_t>(
-        std::min<std::int64_t>(length / static_cast<std::int64_t>(recordSize), mostRecords));
-}
-
-std::int64_t offsetOf(std::int16_t number) {
-    return (static_cast<std::int64_t>(number) - 1) * static_cast<std::int64_t>(recordSize);
-}
+using door_files::numberedRecords;
+using door_files::recordOffset;
 
 void fillIdentity(Session& s, PlayerRecord& record) {
     record.bbsName = fieldText(s.callerName, nameWidth);
@@ -44,43 +39,25 @@ void fillIdentity(Session& s, PlayerRecord& record) {
 
 void writeRecord(LockedFile& file, std::int16_t number, const PlayerRecord& record) {
     const auto bytes = encode(record);
-    file.writeAt(offsetOf(number), std::string_view(bytes.data(), bytes.size()));
+    file.writeAt(recordOffset(number), std::string_view(bytes.data(), bytes.size()));
 }
 
-// Reads the file a block of records at a time.
-class RecordScan {
-public:
-    RecordScan(LockedFile& file, std::int16_t count) : file_(file), count_(count) {}
+door_files::PlayerRecordBlocks blocksOf(LockedFile& file, std::int16_t count) {
+    return {[&file](std::int64_t offset, char* buffer, std::size_t size) {
+                return file.readAt(offset, buffer, size);
+            },
+            count};
+}
 
-    const char* record(std::int16_t number) {
-        const auto index = static_cast<std::size_t>(number - 1);
-        if (index < first_ || index >= first_ + held_) {
-            first_ = index;
-            const std::size_t wanted = std::min(blockRecords, static_cast<std::size_t>(count_) - index);
-            const std::size_t got = file_.readAt(offsetOf(number), block_.data(), wanted * recordSize);
-            // A file cut short meanwhile reads as blank records.
-            std::fill(block_.begin() + static_cast<std::ptrdiff_t>(got), block_.end(), ' ');
-            held_ = wanted;
-        }
-        return block_.data() + (index - first_) * recordSize;
-    }
-
-private:
-    LockedFile& file_;
-    std::int16_t count_;
-    std::array<char, blockRecords * recordSize> block_{};
-    std::size_t first_ = 0;
-    std::size_t held_ = 0;
-};
-
-// The caller's record number, or nothing when he is not there; `found`
-// gets the record's bytes. Nothing is shown: the lock is held meanwhile.
+// The caller's record number among records `first` to `count`, or nothing
+// when he is not there; `found` gets the record's bytes. Nothing is shown:
+// the lock is held meanwhile.
 std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std::string_view callerName,
-                                       Text* found = nullptr) {
-    RecordScan scan(file, count);
-    for (int i = 1; i <= count; ++i) {
+                                       Text* found = nullptr, int first = 1) {
+    auto scan = blocksOf(file, count);
+    for (int i = first; i <= count; ++i) {
         const auto number = static_cast<std::int16_t>(i);
-        const std::string_view bytes(scan.record(number), recordSize);
+        const std::string_view bytes = scan.record(number);
         if (sameName(bytes.substr(0, nameWidth), callerName)) {
             if (found != nullptr) {
                 found->assign(bytes);
@@ -96,7 +73,7 @@ std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std
 // debug on it takes a second a record, and the file stays open for the
 // names it shows.
 void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<std::int16_t> found) {
-    RecordScan scan(file, count);
+    auto scan = blocksOf(file, count);
     Text line;
     // Wide enough to count past the last record of a full file.
     const int last = found ? *found : count;
@@ -104,7 +81,7 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
         const auto number = static_cast<std::int16_t>(i);
         showSearching(s, line, number);
         if (s.debugMode == 1) {
-            showComparison(s, std::string_view(scan.record(number), nameWidth));
+            showComparison(s, scan.record(number).substr(0, nameWidth));
         }
         if (i == last && found) {
             showMatch(s);
@@ -114,27 +91,65 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
     }
 }
 
-void findInFile(Session& s, LockedFile& file) {
-    const std::int16_t count = recordCount(file.length());
+// What a search under the shared lock saw, so that the look again under
+// the exclusive lock reads only what was appended since.
+struct Seen {
+    FileIdentity file;
+    std::int16_t count = 0;
+    Text lastRecord;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seenIn(LockedFile& file, std::int16_t count) {
+    Seen seen{.file = file.identity(), .count = count, .lastRecord = Text(recordSize, ' ')};
+    if (count > 0) {
+        file.readAt(recordOffset(count), seen.lastRecord.data(), recordSize);
+    }
+    return seen;
+}
+
+// The caller's record appended by another node since `seen`. Records are
+// only ever appended, so the file is read from where the search ended;
+// a file replaced, cut or changed at its last record meanwhile is read
+// whole.
+std::optional<std::int16_t> findAppended(Session& s, LockedFile& file, const Seen& seen, std::int16_t count) {
+    const bool grown =
+        file.identity() == seen.file && count >= seen.count && seenIn(file, seen.count) == seen;
+    return findByName(file, count, s.callerName, &s.currentRecord, grown ? seen.count + 1 : 1);
+}
+
+// Searched under the shared lock, so that nodes starting at once search
+// side by side. Only a caller not found waits for the exclusive lock, on a
+// new open once the shared one is given back, to look again and append.
+void findInFile(Session& s, std::unique_ptr<LockedFile> file, FileLock held) {
+    std::int16_t count = numberedRecords(file->length());
     if (s.debugMode == 1) {
         showRecordCount(s, count);
     }
-    const auto found = findByName(file, count, s.callerName, &s.currentRecord);
+    auto found = findByName(*file, count, s.callerName, &s.currentRecord);
     std::optional<ProgramError> failed;
+    if (!found && held == FileLock::Shared) {
+        const Seen seen = seenIn(*file, count);
+        file->close();
+        file = std::make_unique<LockedFile>(playerFilePath(s));
+        count = numberedRecords(file->length());
+        found = findAppended(s, *file, seen, count);
+    }
     if (!found && count < mostRecords) {
         PlayerRecord record;
         fillIdentity(s, record);
         holdRecord(s, record);
         // At the record boundary: stray bytes of a torn write are overwritten.
         try {
-            writeRecord(file, static_cast<std::int16_t>(count + 1), record);
+            writeRecord(*file, static_cast<std::int16_t>(count + 1), record);
         } catch (const ProgramError& error) {
             failed = error;  // told after the search, as it happened
         }
     }
-    file.unlock();
-    showSearch(s, file, count, found);
-    file.close();
+    file->unlock();
+    showSearch(s, *file, count, found);
+    const FileIdentity searched = file->identity();
+    file->close();
     if (found) {
         s.playerRecordNumber = *found;
         if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
@@ -152,6 +167,7 @@ void findInFile(Session& s, LockedFile& file) {
         }
         s.playerRecordNumber = static_cast<std::int16_t>(count + 1);
         s.playState = PlayState::NewPlayer;
+        s.addedRecordFile = searched;
     }
     if (s.debugMode == 1) {
         showRecord(s);
@@ -166,6 +182,7 @@ void startFile(Session& s, LockedFile& file) {
         showFirstRecord(s, terminal::dateText(s));
     }
     writeRecord(file, 1, record);
+    s.addedRecordFile = file.identity();
     file.close();
     s.playerRecordNumber = 1;
     s.playState = PlayState::NewPlayer;
@@ -177,11 +194,11 @@ void startFile(Session& s, LockedFile& file) {
 // his name is found now, else after the last record. A file deleted, cut
 // or replaced during the visit is never written past its end.
 std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held) {
-    const std::int16_t count = recordCount(file.length());
+    const std::int16_t count = numberedRecords(file.length());
     const std::int16_t number = s.playerRecordNumber;
     if (number <= count) {
         std::array<char, recordSize> bytes{};
-        file.readAt(offsetOf(number), bytes.data(), bytes.size());
+        file.readAt(recordOffset(number), bytes.data(), bytes.size());
         const PlayerRecord there = decode(std::string_view(bytes.data(), bytes.size()));
         if (there.bbsName == held.bbsName && there.account == held.account) {
             return number;
@@ -205,7 +222,7 @@ bool endsWithAddedRecord(const Session& s, LockedFile& file) {
         return false;
     }
     std::array<char, recordSize> bytes{};
-    return file.readAt(offsetOf(s.playerRecordNumber), bytes.data(), bytes.size()) == bytes.size() &&
+    return file.readAt(recordOffset(s.playerRecordNumber), bytes.data(), bytes.size()) == bytes.size() &&
            std::string_view(bytes.data(), bytes.size()) == s.currentRecord;
 }
 
@@ -222,7 +239,7 @@ void holdRecord(Session& s, const PlayerRecord& record) {
 }
 
 Text playerFilePath(const Session& s) {
-    return s.gameDirectory + "SKYHOL.DAT";
+    return s.gameDirectory + Text(door_files::playerFileName);
 }
 
 void findOrAddPlayer(Session& s) {
@@ -234,17 +251,15 @@ void findOrAddPlayer(Session& s) {
         showNewFile(s);
     }
     holdVisitLock(s);
-    // Held from the count to the new record, so nodes take turns.
-    LockedFile file(path);
-    const FileIdentity opened = file.identity();
+    // A missing file is made under the exclusive lock at once: there is
+    // nothing to search side by side.
+    const FileLock lock = existed ? FileLock::Shared : FileLock::Exclusive;
+    auto file = std::make_unique<LockedFile>(path, lock);
     // Another node may have made the file since it was missing.
-    if (existed || file.length() > 0) {
-        findInFile(s, file);
+    if (existed || file->length() > 0) {
+        findInFile(s, std::move(file), lock);
     } else {
-        startFile(s, file);
-    }
-    if (s.playState == PlayState::NewPlayer) {
-        s.addedRecordFile = opened;
+        startFile(s, *file);
     }
 }
 
@@ -281,7 +296,7 @@ void takeBackNewRecord(Session& s, std::string_view whose) {
         LockedFile file(path);
         const bool ours = endsWithAddedRecord(s, file);
         if (ours) {
-            file.truncate(offsetOf(s.playerRecordNumber));
+            file.truncate(recordOffset(s.playerRecordNumber));
         }
         file.close();
         if (!ours) {

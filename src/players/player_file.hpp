@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/texts.hpp"
+#include "door_files/player_file_layout.hpp"
 #include "players/player_record.hpp"
 
 namespace sky {
@@ -21,7 +22,7 @@ struct PlayerFileForm {
 inline constexpr PlayerFileForm playerFileForm{.bellOnNewPlayer = false};
 
 // The file holds no more records than a 16-bit number can count.
-inline constexpr std::int16_t mostRecords = 32767;
+inline constexpr std::int16_t mostRecords = door_files::mostPlayerRecords;
 
 Text playerFilePath(const Session& s);
 

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "door_files/player_file_layout.hpp"
+
 namespace sky::players {
 
-inline constexpr std::size_t recordSize = 87;
+inline constexpr std::size_t recordSize = door_files::playerRecordSize;
 inline constexpr std::size_t nameWidth = 30;
 inline constexpr std::size_t accountWidth = 3;
 inline constexpr std::size_t dateWidth = 10;

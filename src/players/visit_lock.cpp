@@ -4,6 +4,7 @@
 
 #include "base/endings.hpp"
 #include "base/visit_locks.hpp"
+#include "door_files/file_names.hpp"
 #include "session/session.hpp"
 #include "session/system_log.hpp"
 #include "terminal/events.hpp"
@@ -20,7 +21,7 @@ constexpr int longestWaitSeconds = 10;
 }  // namespace
 
 Text visitLockPath(const Session& s) {
-    return s.gameDirectory + visitLockName;
+    return s.gameDirectory + Text(door_files::visitLockFileName);
 }
 
 void holdVisitLock(Session& s) {

@@ -12,6 +12,7 @@
 #include "base/files.hpp"
 #include "base/texts.hpp"
 #include "base/visit_locks.hpp"
+#include "door_files/drop_file_lines.hpp"
 #include "session/totals.hpp"
 
 namespace sky {
@@ -81,10 +82,9 @@ struct SessionState {
     std::optional<FileIdentity> addedRecordFile;
 };
 
-// Whether the drop file asks for the FOSSIL driver: its line trimmed, and
-// letter case counting.
+// Whether the drop file asks for the FOSSIL driver.
 inline bool fossilAsked(const SessionState& s) {
-    return trim(s.fossilText) == "FOSSIL";
+    return door_files::fossilAsked(s.fossilText);
 }
 
 }  // namespace sky

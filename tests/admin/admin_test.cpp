@@ -131,14 +131,16 @@ TEST_F(AdminTest, EachCommandPrintsItsAnswerAndLeavesThePlayerFileAsItSays) {
     }
 }
 
-TEST_F(AdminTest, PlayersAsJsonCarryTheNamesInUtf8AndEscaped) {
-    dir.write("game/SKYHOL.DAT", fileOf({{"J\x94RG \"Q\"", "12-25-2026"}}));
+TEST_F(AdminTest, PlayersAsJsonCarryTheNamesInUtf8AndEscapedAndTheDatesInIso8601) {
+    dir.write("game/SKYHOL.DAT", fileOf({{"J\x94RG \"Q\"", "12-25-2026"}, {"NO DATE", "never"}}));
     const Ran result = run(dir, {"players", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(
         result.out,
         "[\n  {\"number\": 1, \"name\": \"J\xC3\xB6RG \\\"Q\\\"\", \"account\": \"7\", \"handle\": \"Bram\", "
-        "\"lastPlayed\": \"12-25-2026\"}\n]\n");
+        "\"lastPlayed\": \"2026-12-25\", \"lastPlayedAsRecorded\": \"12-25-2026\"},\n"
+        "  {\"number\": 2, \"name\": \"NO DATE\", \"account\": \"7\", \"handle\": \"Bram\", "
+        "\"lastPlayed\": null, \"lastPlayedAsRecorded\": \"never\"}\n]\n");
     // A name typed in UTF-8 finds the CP437 one.
     EXPECT_EQ(run(dir, {"show", "j\xC3\xB6rg \"q\""}).status, 0);
 }
@@ -180,6 +182,9 @@ TEST_F(AdminTest, CheckFailsOnAWrongSetUpAndSaysWhatToDo) {
     const Ran clean = run(dir, {"check"});
     EXPECT_EQ(clean.status, 0) << clean.out;
     EXPECT_NE(clean.out.find("Nothing failed.\n"), std::string::npos);
+    dir.write("game/SKYHOL.DAT", fileOf({{"ANN LEE", "12-25-2026"}}));
+    const Ran one = run(dir, {"check"});
+    EXPECT_NE(one.out.find("SKYHOL.DAT: 1 whole record\n"), std::string::npos) << one.out;
 }
 
 // A set-up that passes the check: a node, its screens and its player file.

@@ -268,10 +268,17 @@ const FullDisk fullDisks[] = {
      }},
     {"a full tmpfs",
      [] {
-         if (::unshare(CLONE_NEWNS) != 0 ||
-             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-             ::mount("none", "disk", "tmpfs", 0, "size=64k") != 0) {
-             unsupportedInChild("cannot mount a small tmpfs here (needs root)");
+         const char* step = ::unshare(CLONE_NEWNS) != 0 ? "unshare"
+                            : ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                                ? "a private /"
+                            : ::mount("none", "disk", "tmpfs", 0, "size=64k") != 0 ? "the tmpfs"
+                                                                                   : nullptr;
+         if (step != nullptr) {
+             // Root is told what failed; only another user is told to be root.
+             unsupportedInChild(
+                 std::string("cannot mount a small tmpfs here: ") + step + ": " + std::strerror(errno) +
+                 (::geteuid() == 0 ? (errno == EINVAL ? " (a chroot? bind-mount it onto itself)" : "")
+                                   : " (needs root)"));
          }
      },
      [] {

@@ -58,7 +58,7 @@ TEST(Inetd, TheExampleLineGivesAVisitWhoseLineCarriesTheDoorsBytesAlone) {
         ASSERT_TRUE(replaceOnce(line, "2323 ", "127.0.0.1:" + port + " ")) << line;
         ASSERT_TRUE(replaceOnce(line, " skyhollow ", std::string(" ") + user->pw_name + " ")) << line;
         ASSERT_TRUE(replaceOnce(line, "/usr/games/skyhol-node", SKY_NODE_WRAPPER)) << line;
-        ASSERT_TRUE(replaceOnce(line, "/srv/skyhollow", dir.path())) << line;
+        ASSERT_TRUE(replaceOnce(line, "/var/games/skyhollow", dir.path())) << line;
         writeFile(dir.path() + "/inetd.conf", line + "\n");
         inetd.emplace(
             std::vector<std::string>{tools["inetutils-inetd"], "-d", "--pidfile=" + dir.path() + "/pid",
@@ -88,7 +88,6 @@ TEST(Inetd, TheExampleLineGivesAVisitWhoseLineCarriesTheDoorsBytesAlone) {
     EXPECT_EQ(caller.output().rfind("\xff\xfb\x01\xff\xfb\x03\x1b[", 0), 0u) << caller.output();
     EXPECT_EQ(caller.output().find("skyhol"), std::string::npos) << "nothing of the wrapper's own";
     EXPECT_FALSE(dir.exists("INFO.1"));
-    EXPECT_FALSE(dir.exists("skyhol-node.1.lock"));
     EXPECT_NE(dir.read("NODE1.LOG").find(" exited SKYHOLLOW IGM on "), std::string::npos);
 }
 

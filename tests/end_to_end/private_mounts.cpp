@@ -19,6 +19,16 @@ std::string failed(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
+// A chroot's root is no mount point, which a mount namespace cannot make
+// private: how to give it one, when that is the trouble.
+std::string chrootHint() {
+    if (errno != EINVAL) {
+        return {};
+    }
+    return " (in a chroot, / must be a mount point: bind-mount the chroot onto itself before entering it, "
+           "mount --bind DIR DIR, or do that in a namespace of its own, unshare -m, and chroot from there)";
+}
+
 bool writeText(const char* path, const std::string& text) {
     const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -71,7 +81,7 @@ std::string enterPrivateMounts() {
     }
     // Else a mount made here could spread back to the machine's own mounts.
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return failed("making the new mount namespace private");
+        return failed("making the new mount namespace private") + chrootHint();
     }
     return {};
 }

@@ -17,6 +17,7 @@
 #include "doubles/visit.hpp"
 #include "end_to_end/door_process.hpp"
 #include "end_to_end/front_end.hpp"
+#include "end_to_end/own_dev.hpp"
 #include "end_to_end/private_mounts.hpp"
 
 namespace sky::testing {
@@ -83,70 +84,6 @@ TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
     EXPECT_FALSE(dir.exists("MAIL1.DAT"));
 }
 
-// Run inside the private mount namespace: $0 mount, $1 what stands at
-// /dev/ttyS0 (nothing when empty), $2 the socket the system log is to reach,
-// $3 a scratch directory, then the door's command. /dev is the namespace's
-// own, so the port and /dev/log are the test's alone.
-constexpr const char* comOneShut = R"(set -e
-mnt=$0 device=$1 log=$2 host=$3/host-dev
-shift 3
-mkdir "$host"
-"$mnt" --rbind /dev "$host"
-"$mnt" -t tmpfs -o mode=755 none /dev
-for node in null zero full random urandom tty ptmx; do
-    [ -e "$host/$node" ] || continue
-    touch "/dev/$node"
-    "$mnt" --bind "$host/$node" "/dev/$node"
-done
-mkdir /dev/pts
-"$mnt" --rbind "$host/pts" /dev/pts
-touch /dev/log
-"$mnt" --bind "$log" /dev/log
-if [ -n "$device" ]; then
-    touch /dev/ttyS0
-    "$mnt" --bind "$device" /dev/ttyS0
-fi
-exec "$@")";
-
-// A datagram socket where syslog(3) writes: the lines the door told.
-class SystemLogSocket {
-public:
-    explicit SystemLogSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
-        bound_ = fd_ >= 0 && path.size() < sizeof address.sun_path &&
-                 ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                 ::chmod(path.c_str(), 0666) == 0;
-    }
-    ~SystemLogSocket() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    SystemLogSocket(const SystemLogSocket&) = delete;
-    SystemLogSocket& operator=(const SystemLogSocket&) = delete;
-    bool bound() const { return bound_; }
-    // Everything that came in, one line a datagram.
-    std::string received() const {
-        std::string lines;
-        pollfd ready{fd_, POLLIN, 0};
-        while (::poll(&ready, 1, 0) > 0) {
-            std::array<char, 8192> datagram{};
-            const ssize_t n = ::recv(fd_, datagram.data(), datagram.size(), 0);
-            if (n <= 0) {
-                break;
-            }
-            lines.append(datagram.data(), static_cast<std::size_t>(n)).push_back('\n');
-        }
-        return lines;
-    }
-
-private:
-    int fd_;
-    bool bound_ = false;
-};
-
 // A COM1 that is missing or forbidden is a caller without carrier: the
 // visit ends as a loss of carrier before the first screen, nothing saved,
 // and the system log says which port and why.
@@ -175,13 +112,13 @@ TEST(SerialCaller, APortThatCannotBeOpenedIsALossOfCarrierToldToTheSystemLog) {
         const std::string players = playerFile({knownCaller("SYSOP DEMO")});
         dir.write("SKYHOL.DAT", players);
         const std::string before = dir.read("INFO.1");
-        const SystemLogSocket systemLog(dir.path() + "/log.sock");
+        SystemLogSocket systemLog(dir.path() + "/log.sock");
         ASSERT_TRUE(systemLog.bound());
 
         std::vector<std::string> words = unshareOptions();
         std::string device;
         std::optional<Stream> modem;
-        words.insert(words.end(), {tools["sh"], "-c", comOneShut, tools["mount"]});
+        words.insert(words.end(), {tools["sh"], "-c", ownDevScript, tools["mount"]});
         if (c.forbidden) {
             const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
             char slave[128] = {};

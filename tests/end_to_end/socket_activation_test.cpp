@@ -1,8 +1,9 @@
 // The door offered over telnet as the shipped units do it: systemd's socket
 // activation, one skyhol-node a connection on a loopback port, in a LORD
 // directory made from the demo node, and Debian's telnet client, on a
-// pseudo-terminal, as the callers: two at once on two nodes, and a third
-// turned away while they play.
+// pseudo-terminal, as the callers: two at once on two nodes, seen playing by
+// skyhol-admin, and a third turned away while they play; the system log,
+// in a /dev of the server's own, names each by his address and port.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -16,6 +17,8 @@
 
 #include "doubles/visit.hpp"
 #include "end_to_end/front_end.hpp"
+#include "end_to_end/own_dev.hpp"
+#include "end_to_end/private_mounts.hpp"
 
 namespace sky::testing {
 namespace {
@@ -25,6 +28,15 @@ namespace fs = std::filesystem;
 
 const std::string farewell = "Y'ALL COME BACK SOON NOW!......";
 const std::string busy = "All nodes are busy, try again later.\r\n";
+
+std::string localPort(int fd) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        return "";
+    }
+    return std::to_string(ntohs(address.sin_port));
+}
 
 struct Mode {
     const char* name;
@@ -41,8 +53,12 @@ struct SocketActivation : ::testing::TestWithParam<Mode> {
     NodeDirectory dir;
     std::string port;
     std::optional<Child> server;
+    std::optional<SystemLogSocket> systemLog;
 
     void serve() {
+        if (privateMountsRefused().empty()) {
+            systemLog.emplace(dir.path() + "/log.sock");
+        }
         makeNode(dir.path(), {});
         // The demo's own drop file is a local logon's, which the wrapper
         // would leave alone: its nodes are the callers'.
@@ -55,6 +71,9 @@ struct SocketActivation : ::testing::TestWithParam<Mode> {
             std::vector<std::string> command = {tools["systemd-socket-activate"], "--inetd", "--accept",
                                                 "--listen=127.0.0.1:" + port};
             command.insert(command.end(), words.begin(), words.end());
+            if (systemLog) {
+                command = withOwnDev(dir.path() + "/log.sock", dir.path(), command);
+            }
             server.emplace(command, Child::Through::StandardError);
             if (!server->stream.waitFor("Listening on 127.0.0.1:" + port, 10s)) {
                 server.reset();
@@ -111,13 +130,17 @@ TEST_P(SocketActivation, TwoTelnetCallersPlayAtOnceOnTwoNodesAndAThirdIsTurnedAw
     ASSERT_NO_FATAL_FAILURE(arrive(first));
     Child second({tools["telnet"], "127.0.0.1", port}, Child::Through::Terminal);
     ASSERT_NO_FATAL_FAILURE(arrive(second));
-    for (const char* name : {"INFO.1", "INFO.2", "skyhol-node.1.lock", "skyhol-node.2.lock"}) {
+    for (const char* name : {"INFO.1", "INFO.2", "SKYHOL.LCK"}) {
         EXPECT_TRUE(dir.exists(name)) << name;
     }
+    const auto checked = runToEnd({SKY_ADMIN_PROGRAM, "-d", dir.path(), "check"});
+    ASSERT_TRUE(checked);
+    EXPECT_NE(checked->find("playing now: node 1, 2"), std::string::npos) << *checked;
 
     // A client that speaks first, as telnet does on its own port, still gets
     // the whole text before the close.
     Stream third(connectTo(port));
+    const std::string thirdPort = localPort(third.fd());
     third.type("\xff\xfd\x03");
     ASSERT_TRUE(third.waitFor(busy)) << third.output();
     bool closed = false;
@@ -134,7 +157,7 @@ TEST_P(SocketActivation, TwoTelnetCallersPlayAtOnceOnTwoNodesAndAThirdIsTurnedAw
     for (int ended = 0; ended < 2; ++ended) {
         ASSERT_TRUE(server->stream.waitFor("died with code 0")) << server->stream.output();
     }
-    for (const char* name : {"INFO.1", "INFO.2", "skyhol-node.1.lock", "skyhol-node.2.lock"}) {
+    for (const char* name : {"INFO.1", "INFO.2"}) {
         EXPECT_FALSE(dir.exists(name)) << name;
     }
     for (const char* log : {"NODE1.LOG", "NODE2.LOG"}) {
@@ -142,20 +165,42 @@ TEST_P(SocketActivation, TwoTelnetCallersPlayAtOnceOnTwoNodesAndAThirdIsTurnedAw
     }
     // Both are the template's guest, account 2.
     EXPECT_EQ(count(dir.read("MAIL2.DAT"), "***** YOU are stopped by a messenger"), 2u);
+
+    SKY_NEEDS(systemLog ? std::string() : "the system log's lines unchecked: " + privateMountsRefused());
+    const std::string& told = systemLog->received();
+    for (const char* node : {"1", "2"}) {
+        SCOPED_TRACE(node);
+        EXPECT_TRUE(std::regex_search(
+            told, std::regex(std::string("<30>.* skyhol-node\\[[0-9]+\\]: node ") + node +
+                             ": skyhol57 starts for GUEST CALLER from 127\\.0\\.0\\.1 port [0-9]+\n")))
+            << told;
+        EXPECT_TRUE(std::regex_search(
+            told, std::regex(std::string(": node ") + node +
+                             ": the visit of GUEST CALLER from 127\\.0\\.0\\.1 port [0-9]+ has ended\n")))
+            << told;
+    }
+    EXPECT_NE(told.find("; turned away a caller from 127.0.0.1 port " + thirdPort + "\n"), std::string::npos)
+        << told;
 }
 
-// The example units as systemd reads them, ExecStart= the wrapper as built.
-TEST(ExampleUnits, AreValidForSystemd) {
+// The units as the build makes them for installing, as systemd reads them,
+// ExecStart= the front door as built.
+TEST(PackagedUnits, AreValidForSystemd) {
     const Tools tools = findTools({"systemd-analyze"});
     SKY_NEEDS(tools.missing);
     NodeDirectory dir;
-    std::string service = readFile(SKY_EXAMPLES_DIR "/skyhol-node@.service");
-    const std::string installed = "ExecStart=/usr/games/skyhol-node ";
-    ASSERT_NE(service.find(installed), std::string::npos);
-    service.replace(service.find(installed), installed.size(),
-                    std::string("ExecStart=") + SKY_NODE_WRAPPER + " ");
+    const std::string service = std::regex_replace(readFile(SKY_UNITS_DIR "/skyhol-node@.service"),
+                                                   std::regex("\nExecStart=/[^ ]*/skyhol-node "),
+                                                   std::string("\nExecStart=") + SKY_NODE_WRAPPER + " ");
+    ASSERT_NE(service.find(std::string("\nExecStart=") + SKY_NODE_WRAPPER + " --lord-dir=/"),
+              std::string::npos)
+        << service;
     writeFile(dir.path() + "/skyhol-node@.service", service);
-    writeFile(dir.path() + "/skyhol-node.socket", readFile(SKY_EXAMPLES_DIR "/skyhol-node.socket"));
+    const std::string socket = readFile(SKY_UNITS_DIR "/skyhol-node.socket");
+    for (const char* bound : {"\nMaxConnections=", "\nMaxConnectionsPerSource="}) {
+        EXPECT_NE(socket.find(bound), std::string::npos) << bound;
+    }
+    writeFile(dir.path() + "/skyhol-node.socket", socket);
     // Unknown keys are only warned of: the report must be empty.
     Child verify({tools["systemd-analyze"], "verify", "--man=no", dir.path() + "/skyhol-node.socket",
                   dir.path() + "/skyhol-node@.service"},

@@ -53,6 +53,32 @@ TEST(ReadDropFile, TakesTheFourteenLinesWholeAndIgnoresTheRest) {
     EXPECT_EQ(node.console.find("RIP ENABLED")->cells[0].attr, terminal::attribute(10, 0));
 }
 
+TEST(ReadDropFile, ClearsTheNodesOwnScratchCopiesAndLeavesEveryoneElses) {
+    Node node;
+    node.dir.write("INFO.1", DropFile().text());
+    // Left by rewrites killed before their rename, where there are no
+    // unnamed files: this node's two, then what is not its to delete.
+    const std::vector<std::string> ours{"INFO.1.k3Zq8a.tmp", "INFO.1.000000.tmp"};
+    const std::vector<std::string> others{"INFO.12.k3Zq8a.tmp", "INFO.2.k3Zq8a.tmp", "INFO.1.k3Zq8.tmp",
+                                          "INFO.1.k3Z-8a.tmp",  "INFO.1.k3Zq8a.bak", "SKYHOL.DAT.k3Zq8a.tmp"};
+    for (const auto& name : ours) {
+        node.dir.write(name, "half a drop file");
+    }
+    for (const auto& name : others) {
+        node.dir.write(name, "not node 1's");
+    }
+    std::filesystem::create_directory(node.dir.path() + "/INFO.1.aaaaaa.tmp");
+    readDropFile(node.session());
+    for (const auto& name : ours) {
+        EXPECT_FALSE(node.dir.exists(name)) << name;
+    }
+    for (const auto& name : others) {
+        EXPECT_TRUE(node.dir.exists(name)) << name;
+    }
+    EXPECT_TRUE(node.dir.exists("INFO.1.aaaaaa.tmp")) << "only ordinary files are copies";
+    EXPECT_EQ(node.session().callerName, "JOHN SMITH");
+}
+
 TEST(ReadDropFile, DerivesRipPortAndCallerName) {
     struct Case {
         std::string rip, port, first, last;

@@ -17,12 +17,13 @@ TEST(GatewayUnits, AreValidForSystemd) {
     const Tools tools = findTools({"systemd-analyze"});
     SKY_NEEDS(tools.missing);
     NodeDirectory dir;
-    std::string service = readFile(SKY_DEBIAN_DIR "/skyhollow.skyhol-web.service");
-    const std::string installed = "ExecStart=/usr/games/skyhol-web ";
+    // As built: ExecStart= names the installed program, here the built one.
+    std::string service = readFile(SKY_UNITS_DIR "/skyhol-web.service");
+    const std::string installed = "ExecStart=" SKY_INSTALLED_BIN_DIR "/skyhol-web ";
     ASSERT_NE(service.find(installed), std::string::npos);
     service.replace(service.find(installed), installed.size(), "ExecStart=" SKY_WEB_GATEWAY " ");
     writeFile(dir.path() + "/skyhol-web.service", service);
-    writeFile(dir.path() + "/skyhol-web.socket", readFile(SKY_DEBIAN_DIR "/skyhollow.skyhol-web.socket"));
+    writeFile(dir.path() + "/skyhol-web.socket", readFile(SKY_UNITS_DIR "/skyhol-web.socket"));
     Child verify({tools["systemd-analyze"], "verify", "--man=no", dir.path() + "/skyhol-web.socket",
                   dir.path() + "/skyhol-web.service"},
                  Child::Through::Output);

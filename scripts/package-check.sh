@@ -92,11 +92,12 @@ units=/usr/lib/systemd/system
 getent passwd skyhollow >/dev/null || { echo "package check: no user skyhollow"; exit 1; }
 [ "$(stat -c %U:%G "$state")" = skyhollow:skyhollow ] || { echo "package check: $state is not skyhollow's"; exit 1; }
 [ -f "$state/SKYHOL.DEF" ] || { echo "package check: $state has no SKYHOL.DEF"; exit 1; }
-if compgen -G "/etc/systemd/system/*.wants/skyhol-node*" >/dev/null; then
+if compgen -G "/etc/systemd/system/*.wants/skyhol-*" >/dev/null; then
     echo "package check: the package enabled its units"
     exit 1
 fi
-if ! verified=$(systemd-analyze verify --man=no "$units/skyhol-node.socket" "$units/skyhol-node@.service" 2>&1) ||
+if ! verified=$(systemd-analyze verify --man=no "$units/skyhol-node.socket" "$units/skyhol-node@.service" \
+    "$units/skyhol-web.socket" "$units/skyhol-web.service" 2>&1) ||
     [ -n "$verified" ]; then
     echo "package check: systemd-analyze verify: $verified"
     exit 1

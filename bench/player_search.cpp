@@ -61,10 +61,10 @@ double timeSearch(const std::filesystem::path& directory, Attach attach) {
     NoLines lines;
     NoSystemLog systemLog;
     sky::Session s(sky::releases::release057(), {lines, console, clock, random, systemLog});
-    s.gameDirectory = directory.string() + "/";
+    s.setUp[sky::door_files::SetUpLine::GameDirectory] = directory.string() + "/";
     s.callerName = "LAST CALLER";
-    s.lordAccount = "1";
-    s.lordHandle = "Handle";
+    s.dropFile[sky::door_files::DropLine::Account] = "1";
+    s.dropFile[sky::door_files::DropLine::Handle] = "Handle";
     const auto start = std::chrono::steady_clock::now();
     sky::players::findOrAddPlayer(s);
     console.show(s.screen, true);

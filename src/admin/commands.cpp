@@ -7,6 +7,7 @@
 #include "admin/player_list.hpp"
 #include "admin/screen_view.hpp"
 #include "admin/set_up_check.hpp"
+#include "base/identity.hpp"
 
 namespace sky::admin {
 
@@ -91,7 +92,7 @@ std::string usageText() {
 }
 
 std::string versionText() {
-    return "skyhol-admin (SKY HOLLOW for Linux) " SKY_PACKAGE_VERSION
+    return "skyhol-admin (SKY HOLLOW for Linux) " + std::string(packageVersion()) +
            "\nCopyright (c) 2026 The SKY HOLLOW developers.\n"
            "MIT licence: free to use, change and share, with no warranty.\n";
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "admin/player_records.hpp"
+#include "admin/record_reading.hpp"
 #include "admin/shown_text.hpp"
 #include "base/files.hpp"
+#include "base/node_lock_file.hpp"
 #include "base/texts.hpp"
-#include "base/visit_locks.hpp"
 #include "door_files/player_file_layout.hpp"
 
 namespace sky::admin {

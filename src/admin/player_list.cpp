@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "admin/player_records.hpp"
+#include "admin/record_reading.hpp"
 #include "admin/shown_text.hpp"
 #include "base/texts.hpp"
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "admin/player_records.hpp"
+#include "admin/record_reading.hpp"
 #include "admin/shown_text.hpp"
 #include "base/files.hpp"
+#include "base/node_lock_file.hpp"
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
-#include "base/visit_locks.hpp"
 #include "door_files/drop_file_lines.hpp"
 #include "door_files/player_file_layout.hpp"
 #include "platform/line_opener.hpp"
@@ -106,7 +106,7 @@ const char* rightsFor(FileUse use) {
 // directory missing has failed as an item of its own.
 void refused(Checklist& list, const std::string& path, FileUse use, const ProgramError& error,
              const std::string& meanwhile = "") {
-    if (error.code == 76 && (error.cause == ENOENT || error.cause == ENOTDIR)) {
+    if (error.code == errors::pathNotFound && (error.cause == ENOENT || error.cause == ENOTDIR)) {
         list.detail(path + ": not looked at, its directory is not there");
         return;
     }
@@ -119,7 +119,7 @@ void refused(Checklist& list, const std::string& path, FileUse use, const Progra
                " is a symbolic link of another user, which the door does not follow";
         todo = "remove the link, or make it again as " + (user == "root" ? "" : user + ", as ") +
                "root or as the owner of its directory";
-    } else if (error.code == 75 && (error.cause == 0 || error.cause == EISDIR)) {
+    } else if (error.code == errors::pathFileAccessError && (error.cause == 0 || error.cause == EISDIR)) {
         what = path + " is " + kindOf(path) + ", not an ordinary file";
         todo = made ? "remove it: the door makes the file when it needs it"
                     : "put an ordinary file in its place";
@@ -154,7 +154,7 @@ void checkAppending(Checklist& list, const std::string& name) {
             (nothingAt(path) ? " is not there yet: the door makes it" : ": appended to by " + userName()));
 }
 
-constexpr std::array<const char*, frame::configurationLines> lineLabels{
+constexpr std::array<const char*, door_files::setUpLineCount> lineLabels{
     "LORD's directory",      "the door's directory",         "the board's name", "the sysop's first name",
     "the sysop's last name", "node log entry lines",         "debug output",     "reserved",
     "the screen directory",  "encounters a journey may have"};
@@ -180,7 +180,7 @@ void checkConfiguration(Checklist& list) {
         return;
     }
     list.ok(files.configuration() + ": ten lines");
-    const frame::SetUp& setUp = *files.setUp;
+    const door_files::SetUp& setUp = *files.setUp;
     for (std::size_t i = 0; i < setUp.lines.size(); ++i) {
         list.detail("line " + std::to_string(i + 1) + (i < 9 ? "  " : " ") + lineLabels.at(i) + ": \"" +
                     shown(tool, setUp.lines.at(i)) + "\"");
@@ -198,10 +198,10 @@ void checkConfiguration(Checklist& list) {
     list.detail(std::string("node log entry lines ") + (setUp.logWriting() ? "on" : "off") +
                 ", debug output " + (setUp.debug() ? "on" : "off") + ", " +
                 std::to_string(setUp.encounterLimit()) + " encounters a journey");
-    const double asked = numericValue(trim(setUp.lines.at(9)));
+    const double asked = numericValue(trim(setUp[door_files::SetUpLine::EncounterLimit]));
     if (asked != static_cast<double>(setUp.encounterLimit())) {
-        list.warn("line 10 asks for \"" + shown(tool, setUp.lines.at(9)) + "\" encounters; the door takes " +
-                      std::to_string(setUp.encounterLimit()),
+        list.warn("line 10 asks for \"" + shown(tool, setUp[door_files::SetUpLine::EncounterLimit]) +
+                      "\" encounters; the door takes " + std::to_string(setUp.encounterLimit()),
                   "write a number from 5 to 50 on line 10");
     }
 }

@@ -9,7 +9,7 @@ void Tool::complain(std::string_view message) const {
 }
 
 std::string reasonOf(const ProgramError& error) {
-    if (error.code == 53 && error.cause == 0) {
+    if (error.code == errors::fileNotFound && error.cause == 0) {
         return "No such file or directory";
     }
     return session::failureReason(error);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "admin/door_files.hpp"
+#include "admin/file_places.hpp"
 #include "base/endings.hpp"
 #include "platform/charset.hpp"
 

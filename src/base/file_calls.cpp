@@ -11,7 +11,7 @@
 
 #include "base/endings.hpp"
 #include "base/files.hpp"
-#include "base/lock_wait.hpp"
+#include "base/lock_waiter.hpp"
 
 namespace sky::file_calls {
 
@@ -42,12 +42,12 @@ void Descriptor::close() {
 
 void checkName(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) {
-        throw ProgramError{64, 0};
+        throw ProgramError{errors::badFileName};
     }
 }
 
 void refuseSpecialFile() {
-    throw ProgramError{errorCodeFor(EISDIR), 0};
+    throw ProgramError{errorCodeFor(EISDIR)};
 }
 
 struct stat regularFile(int fd) {
@@ -99,7 +99,7 @@ std::string linkTarget(std::string name) {
         }
         if (!mayFollow(name, info)) {
             // Refused as the kernel refuses such a link: access denied.
-            throw ProgramError{errorCodeFor(EACCES), 0, EACCES, name};
+            throw ProgramError{errorCodeFor(EACCES), EACCES, name};
         }
         std::array<char, 4096> buffer{};
         const ssize_t length = ::readlink(name.c_str(), buffer.data(), buffer.size());
@@ -127,7 +127,7 @@ std::string linkTarget(std::string name) {
 
 void failOpening(int errnoValue, const std::string& path) {
     if (errnoValue == ENOENT && !isDirectory(directoryOf(path))) {
-        throw ProgramError{76, 0, ENOENT};  // Path not found
+        throw ProgramError{errors::pathNotFound, ENOENT};
     }
     failWithErrno(errnoValue);
 }

@@ -65,33 +65,33 @@ std::string resolveName(std::string_view path) {
 int errorCodeFor(int errnoValue) {
     switch (errnoValue) {
         case ENOENT:
-            return 53;  // File not found
+            return errors::fileNotFound;
         case EIO:
         case ENXIO:
-            return 57;  // Device I/O error
+            return errors::deviceIoError;
         case ENAMETOOLONG:
         case EINVAL:
         case EILSEQ:
-            return 64;  // Bad file name
+            return errors::badFileName;
         case EACCES:
         case EPERM:
         case EROFS:
         case ETXTBSY:
-            return 70;  // Permission denied
+            return errors::permissionDenied;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return 61;  // Disk full
+            return errors::diskFull;
         case ENOTDIR:
         case ELOOP:
-            return 76;  // Path not found
+            return errors::pathNotFound;
         default:
-            return 75;  // Path/file access error
+            return errors::pathFileAccessError;
     }
 }
 
 void failWithErrno(int errnoValue) {
-    throw ProgramError{errorCodeFor(errnoValue), 0, errnoValue};
+    throw ProgramError{errorCodeFor(errnoValue), errnoValue};
 }
 
 TextReader::TextReader(std::string_view path) : file_(nullptr), lineEnd_('\r') {
@@ -164,7 +164,7 @@ bool TextReader::readLine(std::string& line) {
 std::string TextReader::nextLine() {
     std::string line;
     if (!readLine(line)) {
-        throw ProgramError{62, 0};  // Input past end of file
+        throw ProgramError{errors::inputPastEnd};
     }
     return line;
 }
@@ -184,7 +184,7 @@ std::string_view RawReader::read(char* buffer, std::size_t size) {
             failWithErrno(errno);
         }
         if (n == 0) {
-            throw ProgramError{62, 0};
+            throw ProgramError{errors::inputPastEnd};
         }
         got += static_cast<std::size_t>(n);
     }

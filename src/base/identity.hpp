@@ -17,4 +17,7 @@ struct Identity {
     std::string_view buildDate;
 };
 
+// The package's version, which --version tells beside the release's.
+std::string_view packageVersion();
+
 }  // namespace sky

@@ -57,7 +57,7 @@ std::int16_t portNumber(std::string_view portLine) {
 }
 
 bool fossilAsked(std::string_view fossilLine) {
-    return trim(fossilLine) == "FOSSIL";
+    return trim(fossilLine) == fossilDriver;
 }
 
 }  // namespace sky::door_files

@@ -58,6 +58,10 @@ void writeDropFile(std::string_view path, const DropFile& file);
 // The port line's number: 0 for a local logon, else the COM port.
 std::int16_t portNumber(std::string_view portLine);
 
+// The FOSSIL line's word for the FOSSIL driver: the caller on standard
+// input and output.
+inline constexpr std::string_view fossilDriver = "FOSSIL";
+
 // Whether the FOSSIL line asks for the FOSSIL driver (the caller on
 // standard input and output): trimmed, and letter case counting.
 bool fossilAsked(std::string_view fossilLine);

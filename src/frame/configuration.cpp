@@ -7,6 +7,7 @@
 #include "base/numbers.hpp"
 #include "base/texts.hpp"
 #include "door_files/file_names.hpp"
+#include "door_files/set_up_file.hpp"
 #include "session/file_check.hpp"
 #include "session/logs.hpp"
 #include "session/session.hpp"
@@ -19,7 +20,7 @@ namespace sky::frame {
 namespace {
 
 constexpr std::string_view fileName = door_files::setUpFileName;
-constexpr std::size_t lineCount = configurationLines;
+constexpr std::size_t lineCount = door_files::setUpLineCount;
 
 using terminal::localLine;
 
@@ -50,31 +51,6 @@ void showDebugListing(Session& s, const std::array<Text, lineCount>& lines) {
 
 }  // namespace
 
-Text SetUp::sysopName() const {
-    return upperCase(lines[3]) + " " + upperCase(lines[4]);
-}
-
-bool SetUp::logWriting() const {
-    return session::logWritingOn(lines[5]);
-}
-
-bool SetUp::debug() const {
-    return upperCase(lines[6]) == "YES";
-}
-
-std::int16_t SetUp::encounterLimit() const {
-    return session::encounterLimitOf(lines[9]);
-}
-
-SetUp readSetUp(std::string_view path) {
-    SetUp configuration;
-    TextReader reader(path);
-    for (Text& line : configuration.lines) {
-        line = reader.nextLine();
-    }
-    return configuration;
-}
-
 void readConfiguration(Session& s) {
     if (!session::fileExists(s, fileName)) {
         reportMissing(s);
@@ -84,25 +60,13 @@ void readConfiguration(Session& s) {
     localLine(s, "Reading SKYHOL.DEF", 13);
     s.screen.setColour(15, 0);
 
-    const SetUp configuration = readSetUp(fileName);
-    const std::array<Text, lineCount>& lines = configuration.lines;
-    s.hostDirectory = lines[0];
-    s.gameDirectory = lines[1];
-    s.boardName = lines[2];
-    s.sysopName = configuration.sysopName();
-    s.logWritingText = lines[5];
-    s.screenDirectory = lines[8];
-    s.encounterLimitText = lines[9];
-
-    if (configuration.debug()) {
+    s.setUp = door_files::readSetUp(fileName);
+    if (s.setUp.debug()) {
         localLine(s, "DEBUG = ON");
-        s.debugMode = 1;
         terminal::waitSeconds(s, 1);
+        showDebugListing(s, s.setUp.lines);
     } else {
         localLine(s, "DEBUG = OFF");
-    }
-    if (s.debugMode == 1) {
-        showDebugListing(s, lines);
     }
 }
 

@@ -11,17 +11,13 @@
 #include "frame/orderly_exit.hpp"
 #include "frame/start_up.hpp"
 #include "players/player_file.hpp"
-#include "session/lock_waits.hpp"
+#include "session/lock_wait_service.hpp"
 #include "session/system_log.hpp"
 #include "terminal/events.hpp"
 
 namespace sky::frame {
 
 namespace {
-
-// Codes of failures the door's own code can meet, beside the file errors.
-constexpr int outOfMemory = 7;
-constexpr int internalError = 51;
 
 using Step = std::function<void()>;
 
@@ -62,24 +58,16 @@ Step endingAfter(Session& s, const Step& step, const bool& enteredDoor) {
             if (startingUp) {
                 players::takeBackNewRecord(s, "whose start-up failed");
             }
-            onProgramError(s, error.code, error.location, error.cause);
+            onProgramError(s, error.code, error.cause);
         };
     } catch (const ProgramEnded&) {
         return {};
     } catch (const std::bad_alloc&) {
         return endingAfter(
-            s,
-            [] {
-                throw ProgramError{outOfMemory, 0};
-            },
-            enteredDoor);
+            s, [] { throw ProgramError{errors::outOfMemory}; }, enteredDoor);
     } catch (const std::exception&) {
         return endingAfter(
-            s,
-            [] {
-                throw ProgramError{internalError, 0};
-            },
-            enteredDoor);
+            s, [] { throw ProgramError{errors::internalError}; }, enteredDoor);
     }
 }
 

@@ -25,29 +25,6 @@ using terminal::localText;
 
 using door_files::DropLine;
 
-// Where the session holds each line of the drop file.
-struct HeldLine {
-    DropLine line;
-    Text Session::*field;
-};
-
-constexpr std::array<HeldLine, door_files::dropFileLineCount> heldLines{{
-    {DropLine::Account, &Session::lordAccount},
-    {DropLine::Graphics, &Session::graphicsText},
-    {DropLine::Rip, &Session::ripText},
-    {DropLine::Fairy, &Session::fairyText},
-    {DropLine::TimeLeft, &Session::timeLeftText},
-    {DropLine::Handle, &Session::lordHandle},
-    {DropLine::RealFirstName, &Session::realFirstName},
-    {DropLine::RealLastName, &Session::realLastName},
-    {DropLine::ComPort, &Session::comPortText},
-    {DropLine::RemoteBaud, &Session::remoteBaudText},
-    {DropLine::PortBaud, &Session::portBaudText},
-    {DropLine::Fossil, &Session::fossilText},
-    {DropLine::HostStatus, &Session::hostStatusText},
-    {DropLine::GameMode, &Session::gameModeText},
-}};
-
 void showFound(Session& s, const Text& name) {
     localText(s, name, 10);
     localLine(s, "<------FOUND", 14);
@@ -92,20 +69,20 @@ void showIntegrity(Session& s, const Text& name) {
 
 void showFields(Session& s) {
     const std::array<std::pair<std::string_view, Text>, 15> fields{{
-        {"LORD ACCOUNT # : ", s.lordAccount},
-        {"      GRAPHICS : ", s.graphicsText},
-        {"           RIP : ", s.ripText},
-        {"         FAIRY : ", s.fairyText},
+        {"LORD ACCOUNT # : ", s.dropFile[DropLine::Account]},
+        {"      GRAPHICS : ", s.dropFile[DropLine::Graphics]},
+        {"           RIP : ", s.dropFile[DropLine::Rip]},
+        {"         FAIRY : ", s.dropFile[DropLine::Fairy]},
         {"      TIMELEFT : ", s.timeLeftText},
-        {"   LORD HANDLE : ", s.lordHandle},
-        {"     REALFIRST : ", s.realFirstName},
-        {"      REALLAST : ", s.realLastName},
+        {"   LORD HANDLE : ", s.dropFile[DropLine::Handle]},
+        {"     REALFIRST : ", s.dropFile[DropLine::RealFirstName]},
+        {"      REALLAST : ", s.dropFile[DropLine::RealLastName]},
         {"      COM PORT : ", numberItem(s.comPort)},
-        {"   REMOTE BAUD : ", s.remoteBaudText},
+        {"   REMOTE BAUD : ", s.dropFile[DropLine::RemoteBaud]},
         {"     PORT BAUD : ", s.portBaudText},
-        {"        FOSSIL : ", s.fossilText},
-        {"       LORD IS : ", s.hostStatusText},
-        {"  GAME MODE IS : ", s.gameModeText},
+        {"        FOSSIL : ", s.dropFile[DropLine::Fossil]},
+        {"       LORD IS : ", s.dropFile[DropLine::HostStatus]},
+        {"  GAME MODE IS : ", s.dropFile[DropLine::GameMode]},
         {"      BBS NODE : ", numberText(s.nodeNumber)},
     }};
     for (const auto& [label, value] : fields) {
@@ -131,21 +108,20 @@ void readDropFile(Session& s) {
         reportMissing(s, name);
         session::appendLines(s, session::errorLogPath(s),
                              {"",
-                              s.hostDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
+                              s.setUp.hostDirectory() + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) +
                                   " -> " + " / " + terminal::dateText(s) + " at " + terminal::timeText(s),
                               session::hyphens(66)});
     }
     localLine(s, "");
     showFound(s, name);
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showIntegrity(s, name);
     }
     {
         s.screen.setColour(10, 0);
-        const door_files::DropFile file = door_files::readDropFile(name);
-        for (const HeldLine& held : heldLines) {
-            s.*held.field = file[held.line];
-        }
+        s.dropFile = door_files::readDropFile(name);
+        s.timeLeftText = s.dropFile[DropLine::TimeLeft];
+        s.portBaudText = s.dropFile[DropLine::PortBaud];
     }
     // A visit killed while it wrote the file back may have left its copy
     // where the file system has no unnamed files; the name is this node's.
@@ -154,15 +130,15 @@ void readDropFile(Session& s) {
     // not append to, would be refused only at the exit, the caller's day
     // spent and his gains lost: refused now.
     players::checkMailFile(s);
-    if (s.ripText == "RIP YES") {
+    if (s.dropFile[DropLine::Rip] == "RIP YES") {
         localLine(s, "RIP ENABLED");
-        s.ripEnabled = 1;
+        s.ripEnabled = true;
     } else {
         localLine(s, "NO RIP");
     }
-    s.callerName = s.realFirstName + " " + s.realLastName;
-    s.comPort = door_files::portNumber(s.comPortText);
-    if (s.debugMode == 1) {
+    s.callerName = s.dropFile[DropLine::RealFirstName] + " " + s.dropFile[DropLine::RealLastName];
+    s.comPort = door_files::portNumber(s.dropFile[DropLine::ComPort]);
+    if (s.setUp.debug()) {
         showFields(s);
     }
 }
@@ -170,8 +146,8 @@ void readDropFile(Session& s) {
 void nameCallerAhead(Session& s) {
     try {
         const door_files::DropFile file = door_files::readDropFile(dropFileName(s));
-        s.realFirstName = file[DropLine::RealFirstName];
-        s.realLastName = file[DropLine::RealLastName];
+        s.dropFile[DropLine::RealFirstName] = file[DropLine::RealFirstName];
+        s.dropFile[DropLine::RealLastName] = file[DropLine::RealLastName];
     } catch (const ProgramError&) {
         // Missing, short or no file at all: the ending goes on without them.
     }
@@ -184,15 +160,14 @@ void writeBackDropFile(Session& s) {
         session::appendLines(
             s, session::errorLogPath(s),
             {"",
-             s.gameDirectory + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
+             s.setUp.gameDirectory() + name + "<- NOT FOUND...NODE:" + digits(s.nodeNumber) + " -> " +
                  "Can NOT update NODE.x INFO",
              " / " + terminal::dateText(s) + " at " + terminal::timeText(s), session::hyphens(66)});
     }
     localLine(s, "");
-    door_files::DropFile file;
-    for (const HeldLine& held : heldLines) {
-        file[held.line] = s.*held.field;
-    }
+    door_files::DropFile file = s.dropFile;
+    file[DropLine::TimeLeft] = s.timeLeftText;
+    file[DropLine::PortBaud] = s.portBaudText;
     door_files::writeDropFile(name, file);
     showFound(s, name);
     localLine(s, "", 15);

@@ -21,12 +21,16 @@ struct Description {
 };
 
 constexpr std::array<Description, 5> descriptions{{
-    {53, "File NOT found"},
-    {57, "Com Port I/O Error"},
-    {62, ""},
-    {64, "Bad File Name Specified"},
-    {70, "Permission Denied"},
+    {errors::fileNotFound, "File NOT found"},
+    {errors::deviceIoError, "Com Port I/O Error"},
+    {errors::inputPastEnd, ""},
+    {errors::badFileName, "Bad File Name Specified"},
+    {errors::permissionDenied, "Permission Denied"},
 }};
+
+// The old program's trap named the line that failed; this one has no line
+// numbers and says 0, as the old one did outside numbered lines.
+constexpr int failedLine = 0;
 
 void show(Session& s, std::string_view text, std::int16_t colour) {
     terminal::printColour(s, {.text = text, .colour = colour, .lineEnd = true});
@@ -43,7 +47,8 @@ std::string_view errorDescription(int code) {
     return "";
 }
 
-void onProgramError(Session& s, int code, int location, int cause) {
+void onProgramError(Session& s, int code, int cause) {
+    const int location = failedLine;
     show(s, "Please notify SYSOP: Pgm failure in " + s.programTitle, 13);
     show(s, "Error " + numberText(code) + " in line " + numberText(location), 13);
     const std::string_view description = errorDescription(code);
@@ -57,7 +62,7 @@ void onProgramError(Session& s, int code, int location, int cause) {
     } catch (const ProgramError&) {
         // The trap itself failed: end at once, the error in the system log
         // since the node log could not take it.
-        const ProgramError unlogged{code, location, cause};
+        const ProgramError unlogged{code, cause};
         session::tellSystemLog(s, session::Severity::Error,
                                "ended on error " + digits(code) + " (" + session::failureReason(unlogged) +
                                    "); the node log could not record it");

@@ -15,6 +15,6 @@ std::string_view errorDescription(int code);
 
 // `cause` is the errno behind the failure, 0 for none: the system log tells
 // it when the node log cannot take the error block.
-void onProgramError(Session& s, int code, int location, int cause = 0);
+void onProgramError(Session& s, int code, int cause = 0);
 
 }  // namespace sky::frame

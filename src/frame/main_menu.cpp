@@ -104,7 +104,7 @@ void sysopMenu(Session& s) {
 }  // namespace
 
 bool callerIsSysop(const Session& s) {
-    return s.sysopName == s.callerName;
+    return s.setUp.sysopName() == s.callerName;
 }
 
 void mainLoop(Session& s) {

@@ -44,59 +44,55 @@ void chooseInterruptLine(Session& s) {
     if (!s.release.startUp.irqSelection) {
         localText(s, "IRQ = ");
         localLine(s, "STANDARD IRQ...COM 1-4");
-        s.fossil = 0;
+        s.lineSettings.fossil = false;
         return;
     }
     switch (s.comPort) {
         case 0:
-            s.irq = 0;
+            s.lineSettings.irq = 0;
             localLine(s, "0 = Local LogOn");
             break;
         case 1:
         case 3:
-            s.irq = 4;
+            s.lineSettings.irq = 4;
             break;
         case 2:
         case 4:
-            s.irq = 3;
+            s.lineSettings.irq = 3;
             break;
         default:
-            s.irq = 0;
+            s.lineSettings.irq = 0;
             break;
     }
     localText(s, "IRQ = ");
-    if (trim(s.boardName) == "KESTREL BBS") {
+    if (trim(s.setUp.boardName()) == "KESTREL BBS") {
         if (s.comPort == 4) {
-            s.irq = 5;
-            localLine(s, numberItem(s.irq));
+            s.lineSettings.irq = 5;
+            localLine(s, numberItem(s.lineSettings.irq));
             localLine(s, "NON-STANDARD IRQ for KESTREL BBS ONLY");
         } else {
-            localLine(s, numberItem(s.irq));
+            localLine(s, numberItem(s.lineSettings.irq));
             localLine(s, "STANDARD IRQ...COM1 and 2 for KESTREL BBS ONLY");
         }
     } else {
-        localLine(s, numberItem(s.irq));
+        localLine(s, numberItem(s.lineSettings.irq));
         localLine(s, "STANDARD IRQ...COM 1-4");
     }
-    s.fossil = 0;
+    s.lineSettings.fossil = false;
 }
 
 void openLine(Session& s) {
     localLine(s, "");
-    const Text items = numberItem(s.comPort) + "," + numberItem(s.irq) + "," + numberItem(s.dataBits) + "," +
-                       numberItem(s.parity) + "," + numberItem(s.lineSpeed) + "," + numberItem(s.handshake) +
-                       "," + numberItem(s.fossil);
+    const Text items = numberItem(s.comPort) + "," + numberItem(s.lineSettings.irq) + "," +
+                       numberItem(s.lineSettings.dataBits) + "," + numberItem(s.lineSettings.parity) + "," +
+                       numberItem(s.lineSettings.speed) + "," + numberItem(s.lineSettings.handshake) + "," +
+                       numberItem(s.lineSettings.fossil);
     localLine(s, "OPENING COMPORT " + items);
     terminal::waitSeconds(s, 1);
     // A RIP terminal reads CP437, its screens' texts and the door's alike.
-    s.kit.setCharset(s.ripEnabled == 1 ? terminal::LineCharset::Cp437 : s.lineCharset);
-    const auto failure = s.kit.openComm(s.dev.lines, {.port = s.comPort,
-                                                      .irq = s.irq,
-                                                      .dataBits = 0,
-                                                      .parity = 0,
-                                                      .speed = 0,
-                                                      .handshake = 3,
-                                                      .fossil = s.fossil == 1});
+    s.kit.setCharset(s.ripEnabled ? terminal::LineCharset::Cp437 : s.lineCharset);
+    s.lineSettings.port = s.comPort;
+    const auto failure = s.kit.openComm(s.dev.lines, s.lineSettings);
     // Nothing on the line or in the node log tells a port the door may not
     // open from a caller who hung up; the system log does.
     if (failure) {
@@ -125,15 +121,14 @@ void startUp(Session& s, std::string_view commandTail) {
     s.nodeNumber = toInt16(numericValue(trim(s.commandLine)));
 
     readConfiguration(s);
-    if (s.debugMode == 1) {
+    s.encounterLimit = s.setUp.encounterLimit();
+    if (s.setUp.debug()) {
         localText(s, " CALLER IS ON NODE : ");
         localLine(s, numberItem(s.nodeNumber));
     }
     readDropFile(s);
     players::findOrAddPlayer(s);
 
-    s.escChar = "\x1b";
-    s.crLf = "\r\n";
     s.formFeed = "\f";
     s.bell = "\a";
     s.sysopKeysArmed = true;
@@ -145,7 +140,7 @@ void startUp(Session& s, std::string_view commandTail) {
     if (fossilAsked(s)) {
         localLine(s, "LORD was running under a FOSSIL DRIVER!");
         localLine(s, "");
-        s.fossil = 1;
+        s.lineSettings.fossil = true;
     } else {
         localLine(s, "LORD was NOT running under a FOSSIL DRIVER!");
         localLine(s, "Using SKYHOLLOW INTERNAL COMM routines.....");
@@ -154,7 +149,7 @@ void startUp(Session& s, std::string_view commandTail) {
     }
     openLine(s);
 
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         localLine(s, "ENTERING SKYHOLLOW DOOR");
         terminal::waitSeconds(s, 1);
     }

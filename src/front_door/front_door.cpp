@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "admin/door_files.hpp"
+#include "admin/file_places.hpp"
 #include "base/endings.hpp"
 #include "base/texts.hpp"
 #include "door_files/drop_file_lines.hpp"
@@ -22,7 +22,7 @@
 #include "front_door/node_claim.hpp"
 #include "front_door/options.hpp"
 #include "front_door/stop_signals.hpp"
-#include "platform/system_log.hpp"
+#include "platform/syslog_writer.hpp"
 #include "session/system_log.hpp"
 
 namespace sky::front_door {

@@ -58,7 +58,7 @@ std::optional<door_files::DropFile> guestDropFile(std::string_view templatePath)
         return std::nullopt;
     }
     file[DropLine::ComPort] = "1";
-    file[DropLine::Fossil] = "FOSSIL";
+    file[DropLine::Fossil] = door_files::fossilDriver;
     return file;
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "base/visit_locks.hpp"
+#include "base/node_lock_file.hpp"
 
 namespace sky::front_door {
 

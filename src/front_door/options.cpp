@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+
+#include "base/identity.hpp"
 
 namespace sky::front_door {
 
@@ -168,7 +171,7 @@ std::string helpText(std::string_view defaultTemplate) {
 }
 
 std::string versionText() {
-    return "skyhol-node (SKY HOLLOW) " SKY_PACKAGE_VERSION "\n";
+    return "skyhol-node (SKY HOLLOW) " + std::string(packageVersion()) + "\n";
 }
 
 }  // namespace sky::front_door

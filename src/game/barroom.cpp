@@ -80,7 +80,7 @@ void enter(Session& s, const LodgeForm& form) {
     terminal::waitSeconds(s, 1);
     printCoded(s, "");
     printCoded(s, "`0A voice yells from the backround `5Hey....It's ", false);
-    printCoded(s, "`$" + s.lordHandle);
+    printCoded(s, "`$" + s.dropFile[door_files::DropLine::Handle]);
     terminal::printTexts(s, doorOpens);
     printCoded(s, form.company);
     terminal::printTexts(s, hails);

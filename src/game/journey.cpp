@@ -67,7 +67,7 @@ bool letThrough(Session& s) {
     if (s.playState != PlayState::PlayedToday) {
         return true;
     }
-    if (trim(s.sysopName) == trim(s.callerName)) {
+    if (trim(s.setUp.sysopName()) == trim(s.callerName)) {
         terminal::printTexts(s, sysopLetThrough);
         return true;
     }

@@ -74,9 +74,10 @@ void showTitle(Session& s, const OldManForm& form) {
 
 void showDetails(Session& s) {
     const std::array<Text, 4> details{
-        "Your LORD handle : " + s.lordHandle,
-        "    Your BBSNAME : " + s.realFirstName + " " + s.realLastName,
-        "   LORD ACCOUNT# : " + s.lordAccount,
+        "Your LORD handle : " + s.dropFile[door_files::DropLine::Handle],
+        "    Your BBSNAME : " + s.dropFile[door_files::DropLine::RealFirstName] + " " +
+            s.dropFile[door_files::DropLine::RealLastName],
+        "   LORD ACCOUNT# : " + s.dropFile[door_files::DropLine::Account],
         "      BBS NODE # : " + digits(s.nodeNumber),
     };
     terminal::printColour(s, {.text = "", .colour = 10, .lineEnd = true});
@@ -107,9 +108,9 @@ void showStatus(Session& s, const OldManForm& form, std::int16_t amount) {
 
 void showGraphics(Session& s) {
     std::string_view graphics;
-    if (trimLeft(s.graphicsText) == "3") {
+    if (trimLeft(s.dropFile[door_files::DropLine::Graphics]) == "3") {
         graphics = "        GRAPHICS : ANSI ENABLED";
-    } else if (s.ripText == "RIP YES") {
+    } else if (s.dropFile[door_files::DropLine::Rip] == "RIP YES") {
         graphics = "        GRAPHICS : RIP ENABLED";
     }
     if (!graphics.empty()) {
@@ -126,12 +127,12 @@ void showEarnings(Session& s) {
 }
 
 void rewardTalk(Session& s, const OldManForm& form, std::int16_t amount) {
-    if (s.oldManVisits >= paidQuestions) {
+    if (s.oldMan.visits >= paidQuestions) {
         terminal::printTexts(s, form.greedy);
         return;
     }
-    addTo(s.oldManVisits, 1);
-    if (s.oldManPaidToday != 0) {
+    addTo(s.oldMan.visits, 1);
+    if (s.oldManPaidToday) {
         terminal::printTexts(s, form.paidToday);
         return;
     }

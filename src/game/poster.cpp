@@ -34,7 +34,7 @@ constexpr std::array posterBottom{
 
 void claimReward(Session& s, const PosterForm& form) {
     // Written back to the host at exit, which takes the fairy away.
-    s.fairyText = noFairy;
+    s.dropFile[door_files::DropLine::Fairy] = noFairy;
     printCoded(s, form.claimed);
     printCoded(s, "`3and turn the `4FAIRY `3over to `0SKYHOLLOW`1....");
     terminal::printTexts(s, form.seeker);
@@ -57,7 +57,7 @@ void wantedPoster(Session& s) {
     terminal::printTexts(s, posterTop);
     printCoded(s, form.offer);
     terminal::printTexts(s, posterBottom);
-    if (upperCase(s.fairyText) == noFairy) {
+    if (upperCase(s.dropFile[door_files::DropLine::Fairy]) == noFairy) {
         printCoded(s, "`0You can not claim the reward... You have NOT brought a FAIRY with you!");
         return;
     }

@@ -9,7 +9,7 @@
 namespace sky::game {
 
 void findSack(Session& s) {
-    if (s.sackFound != 0) {
+    if (s.sack.found) {
         return;
     }
     const std::int32_t gold = terminal::randomNumber(s, 1, 100000);
@@ -19,7 +19,7 @@ void findSack(Session& s) {
     terminal::printCoded(s, numberText(gold), false);
     terminal::printCoded(s, " `2GOLD COINS`0");
     terminal::printCoded(s, "");
-    s.sackFound = 1;
+    s.sack.found = true;
     terminal::pauseForEnter(s);
 }
 

@@ -62,10 +62,10 @@ constexpr std::array ignored{
 constexpr Gains ignoredPays{.charm = 2};
 
 void tryToFix(Session& s) {
-    if (s.wagonFixedToday == 0) {
+    if (!s.wagonFixedToday) {
         terminal::printTexts(s, fixed);
         addGains(s.totals, fixedPays);
-        s.wagonFixedToday = 1;
+        s.wagonFixedToday = true;
     } else if (terminal::randomNumber(s, 1, 6) >= 4) {
         terminal::printTexts(s, beyondRepair);
     } else {

@@ -35,25 +35,15 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<LocalKey>& keys) {
         keys.push_back(byteKey(8));
     } else if (byte < 0x80) {
         keys.push_back(byteKey(byte));
-    } else if (!utf8_) {
-        // dropped
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-        state_ = State::Utf8;
-        code_ = byte & 0x1Fu;
-        missing_ = 1;
-        least_ = 0x80;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        state_ = State::Utf8;
-        code_ = byte & 0x0Fu;
-        missing_ = 2;
-        least_ = 0x800;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        state_ = State::Utf8;
-        code_ = byte & 0x07u;
-        missing_ = 3;
-        least_ = 0x10000;
+    } else if (utf8_) {
+        // A lead byte begins a character; stray continuation bytes and
+        // impossible leads are dropped.
+        utf8Reader_.reset();
+        (void)utf8Reader_.take(byte);
+        if (utf8Reader_.pending()) {
+            state_ = State::Utf8;
+        }
     }
-    // Stray continuation bytes and impossible leads are dropped.
 }
 
 void KeyDecoder::endCsi(std::uint8_t final, std::vector<LocalKey>& keys) {
@@ -67,17 +57,6 @@ void KeyDecoder::endCsi(std::uint8_t final, std::vector<LocalKey>& keys) {
         keys.push_back(LocalKey{KeyKind::F2, 0});
     } else if (params_ == "21") {
         keys.push_back(LocalKey{KeyKind::F10, 0});
-    }
-}
-
-void KeyDecoder::endUtf8(std::vector<LocalKey>& keys) {
-    state_ = State::Ground;
-    const bool valid = code_ >= least_ && code_ <= 0x10FFFF && !(code_ >= 0xD800 && code_ <= 0xDFFF);
-    if (!valid) {
-        return;
-    }
-    if (const auto byte = unicodeToCp437(code_)) {
-        keys.push_back(byteKey(*byte));
     }
 }
 
@@ -142,14 +121,19 @@ void KeyDecoder::feed(std::uint8_t byte, std::vector<LocalKey>& keys) {
             }
             return;
         case State::Utf8:
-            if (byte < 0x80 || byte > 0xBF) {
+            if (!Utf8Reader::continuation(byte)) {
                 state_ = State::Ground;  // cut short: drop it, keep the new byte
+                utf8Reader_.reset();
                 ground(byte, keys);
                 return;
             }
-            code_ = (code_ << 6) | (byte & 0x3Fu);
-            if (--missing_ == 0) {
-                endUtf8(keys);
+            if (const auto code = utf8Reader_.take(byte)) {
+                if (const auto glyph = unicodeToCp437(*code)) {
+                    keys.push_back(byteKey(*glyph));
+                }
+            }
+            if (!utf8Reader_.pending()) {
+                state_ = State::Ground;
             }
             return;
     }

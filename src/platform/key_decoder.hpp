@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "terminal/devices.hpp"
 
 namespace sky::platform {
@@ -30,14 +31,11 @@ private:
 
     void ground(std::uint8_t byte, std::vector<terminal::LocalKey>& keys);
     void endCsi(std::uint8_t final, std::vector<terminal::LocalKey>& keys);
-    void endUtf8(std::vector<terminal::LocalKey>& keys);
 
     bool utf8_;
     State state_ = State::Ground;
     std::string params_;  // of the escape sequence being read
-    char32_t code_ = 0;   // of the UTF-8 character being read
-    int missing_ = 0;     // continuation bytes still to come
-    char32_t least_ = 0;  // smallest code point the lead byte allows
+    Utf8Reader utf8Reader_;
 };
 
 // Convenience for whole inputs: feeds every byte, then finishes.

@@ -12,7 +12,7 @@
 #include "platform/local_console.hpp"
 #include "platform/node_events.hpp"
 #include "platform/shutdown_signals.hpp"
-#include "platform/system_log.hpp"
+#include "platform/syslog_writer.hpp"
 #include "terminal/devices.hpp"
 
 namespace sky::platform {

@@ -64,9 +64,11 @@ std::string version(const Identity& identity) {
     text += trimmed(identity.programVersion);
     text += ", last compiled ";
     text += identity.buildDate;
-    text += "\nSKY HOLLOW for Linux " SKY_PACKAGE_VERSION
-            "\nCopyright (c) 2026 The SKY HOLLOW developers.\n"
-            "MIT licence: free to use, change and share, with no warranty.\n";
+    text += "\nSKY HOLLOW for Linux ";
+    text += packageVersion();
+    text +=
+        "\nCopyright (c) 2026 The SKY HOLLOW developers.\n"
+        "MIT licence: free to use, change and share, with no warranty.\n";
     return text;
 }
 

@@ -13,7 +13,6 @@ namespace sky::players {
 
 namespace {
 
-constexpr int badFileName = 64;
 // The messenger's line fills the rest of its 14-column print zone.
 constexpr std::size_t printZone = 14;
 
@@ -85,13 +84,13 @@ Text mailFileName(std::string_view lordAccount) {
     if (control || account.find('/') != std::string_view::npos ||
         account.find('\\') != std::string_view::npos || account.find("..") != std::string_view::npos ||
         name.size() > NAME_MAX) {
-        throw ProgramError{badFileName, 0};
+        throw ProgramError{errors::badFileName};
     }
     return name;
 }
 
 Text mailFileName(const Session& s) {
-    return mailFileName(s.lordAccount);
+    return mailFileName(s.dropFile[door_files::DropLine::Account]);
 }
 
 void checkMailFile(const Session& s) {

@@ -24,17 +24,14 @@ namespace sky::players {
 
 namespace {
 
-// The error trap's code for a full file.
-constexpr int badRecordNumber = 63;
-
 using door_files::numberedRecords;
 using door_files::recordOffset;
 
 void fillIdentity(Session& s, PlayerRecord& record) {
     record.bbsName = fieldText(s.callerName, nameWidth);
-    record.account = fieldText(s.lordAccount, accountWidth);
+    record.account = fieldText(s.dropFile[door_files::DropLine::Account], accountWidth);
     record.lastPlayed = fieldText(terminal::dateText(s), dateWidth);
-    record.handle = fieldText(s.lordHandle, handleWidth);
+    record.handle = fieldText(s.dropFile[door_files::DropLine::Handle], handleWidth);
 }
 
 void writeRecord(LockedFile& file, std::int16_t number, const PlayerRecord& record) {
@@ -50,17 +47,17 @@ door_files::PlayerRecordBlocks blocksOf(LockedFile& file, std::int16_t count) {
 }
 
 // The caller's record number among records `first` to `count`, or nothing
-// when he is not there; `found` gets the record's bytes. Nothing is shown:
+// when he is not there; `found` gets the record. Nothing is shown:
 // the lock is held meanwhile.
 std::optional<std::int16_t> findByName(LockedFile& file, std::int16_t count, std::string_view callerName,
-                                       Text* found = nullptr, int first = 1) {
+                                       PlayerRecord* found = nullptr, int first = 1) {
     auto scan = blocksOf(file, count);
     for (int i = first; i <= count; ++i) {
         const auto number = static_cast<std::int16_t>(i);
         const std::string_view bytes = scan.record(number);
         if (sameName(bytes.substr(0, nameWidth), callerName)) {
             if (found != nullptr) {
-                found->assign(bytes);
+                *found = decode(bytes);
             }
             return number;
         }
@@ -80,7 +77,7 @@ void showSearch(Session& s, LockedFile& file, std::int16_t count, std::optional<
     for (int i = 1; i <= last; ++i) {
         const auto number = static_cast<std::int16_t>(i);
         showSearching(s, line, number);
-        if (s.debugMode == 1) {
+        if (s.setUp.debug()) {
             showComparison(s, scan.record(number).substr(0, nameWidth));
         }
         if (i == last && found) {
@@ -123,7 +120,7 @@ std::optional<std::int16_t> findAppended(Session& s, LockedFile& file, const See
 // new open once the shared one is given back, to look again and append.
 void findInFile(Session& s, std::unique_ptr<LockedFile> file, FileLock held) {
     std::int16_t count = numberedRecords(file->length());
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showRecordCount(s, count);
     }
     auto found = findByName(*file, count, s.callerName, &s.currentRecord);
@@ -154,8 +151,8 @@ void findInFile(Session& s, std::unique_ptr<LockedFile> file, FileLock held) {
         s.playerRecordNumber = *found;
         if (heldRecord(s).lastPlayed == terminal::dateText(s)) {
             s.playState = PlayState::PlayedToday;
-            s.wagonFixedToday = 1;
-            s.oldManPaidToday = 1;
+            s.wagonFixedToday = true;
+            s.oldManPaidToday = true;
         }
     } else {
         showNewPlayer(s);
@@ -163,13 +160,13 @@ void findInFile(Session& s, std::unique_ptr<LockedFile> file, FileLock held) {
             throw *failed;
         }
         if (count >= mostRecords) {
-            throw ProgramError{badRecordNumber, 0};
+            throw ProgramError{errors::badRecordNumber};
         }
         s.playerRecordNumber = static_cast<std::int16_t>(count + 1);
         s.playState = PlayState::NewPlayer;
-        s.addedRecordFile = searched;
+        s.playerFile.addedRecordFile = searched;
     }
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showRecord(s);
     }
 }
@@ -178,11 +175,11 @@ void startFile(Session& s, LockedFile& file) {
     PlayerRecord record;
     fillIdentity(s, record);
     holdRecord(s, record);
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         showFirstRecord(s, terminal::dateText(s));
     }
     writeRecord(file, 1, record);
-    s.addedRecordFile = file.identity();
+    s.playerFile.addedRecordFile = file.identity();
     file.close();
     s.playerRecordNumber = 1;
     s.playState = PlayState::NewPlayer;
@@ -208,7 +205,7 @@ std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held
         return *found;
     }
     if (count >= mostRecords) {
-        throw ProgramError{badRecordNumber, 0};
+        throw ProgramError{errors::badRecordNumber};
     }
     return static_cast<std::int16_t>(count + 1);
 }
@@ -218,28 +215,26 @@ std::int16_t recordToSave(Session& s, LockedFile& file, const PlayerRecord& held
 // touched it.
 bool endsWithAddedRecord(const Session& s, LockedFile& file) {
     const std::int64_t wholeRecords = file.length() / static_cast<std::int64_t>(recordSize);
-    if (file.identity() != *s.addedRecordFile || wholeRecords != s.playerRecordNumber) {
+    if (file.identity() != *s.playerFile.addedRecordFile || wholeRecords != s.playerRecordNumber) {
         return false;
     }
     std::array<char, recordSize> bytes{};
     return file.readAt(recordOffset(s.playerRecordNumber), bytes.data(), bytes.size()) == bytes.size() &&
-           std::string_view(bytes.data(), bytes.size()) == s.currentRecord;
+           decode(std::string_view(bytes.data(), bytes.size())) == s.currentRecord;
 }
 
 }  // namespace
 
 PlayerRecord heldRecord(const Session& s) {
-    // Nothing held yet reads as a record that was never filled in.
-    return s.currentRecord.size() == recordSize ? decode(s.currentRecord) : PlayerRecord{};
+    return s.currentRecord;
 }
 
 void holdRecord(Session& s, const PlayerRecord& record) {
-    const auto bytes = encode(record);
-    s.currentRecord.assign(bytes.data(), bytes.size());
+    s.currentRecord = record;
 }
 
 Text playerFilePath(const Session& s) {
-    return s.gameDirectory + Text(door_files::playerFileName);
+    return s.setUp.gameDirectory() + Text(door_files::playerFileName);
 }
 
 void findOrAddPlayer(Session& s) {
@@ -288,7 +283,7 @@ void savePlayerRecord(Session& s) {
 }
 
 void takeBackNewRecord(Session& s, std::string_view whose) {
-    if (s.playState != PlayState::NewPlayer || !s.addedRecordFile || s.playerRecordNumber < 1) {
+    if (s.playState != PlayState::NewPlayer || !s.playerFile.addedRecordFile || s.playerRecordNumber < 1) {
         return;
     }
     const Text path = playerFilePath(s);
@@ -306,7 +301,7 @@ void takeBackNewRecord(Session& s, std::string_view whose) {
                                        ", " + Text(whose) + ", is kept");
             return;
         }
-        s.addedRecordFile.reset();
+        s.playerFile.addedRecordFile.reset();
         s.playerRecordNumber = 0;
     } catch (const ProgramError& error) {
         session::reportFileFailure(s, "cannot take the new caller's record back from", path, error);

@@ -5,7 +5,7 @@
 #include "base/numbers.hpp"
 #include "players/player_file.hpp"
 #include "players/player_record.hpp"
-#include "session/lock_waits.hpp"
+#include "session/lock_wait_service.hpp"
 #include "session/session.hpp"
 #include "terminal/colour_output.hpp"
 #include "terminal/events.hpp"
@@ -90,9 +90,9 @@ void showFirstRecord(Session& s, const Text& today) {
     localLine(s, "WITH THE FOLLOWING INFO :");
     s.screen.setColour(15, 0);
     localLine(s, s.callerName + " / " + record.bbsName);
-    localLine(s, s.lordAccount + " / " + record.account);
+    localLine(s, s.dropFile[door_files::DropLine::Account] + " / " + record.account);
     localLine(s, today + " / " + record.lastPlayed);
-    localLine(s, s.lordHandle + " / " + record.handle);
+    localLine(s, s.dropFile[door_files::DropLine::Handle] + " / " + record.handle);
     localLine(s, " + much more!");
 }
 

@@ -38,7 +38,7 @@ constexpr Gains checkRaise{
 
 void showStats(Session& s) {
     printCoded(s, "`@YOUR STATS`2....`0 for this GAME PLAY!");
-    printCoded(s, "`2ACCOUNT # : `!" + s.lordAccount);
+    printCoded(s, "`2ACCOUNT # : `!" + s.dropFile[door_files::DropLine::Account]);
     printCoded(s, "`2-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
     for (const TotalField& field : totalFields) {
         const Text padding(labelWidth - std::min(labelWidth, field.label.size()), ' ');

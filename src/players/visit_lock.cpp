@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/endings.hpp"
-#include "base/visit_locks.hpp"
+#include "base/node_lock_file.hpp"
 #include "door_files/file_names.hpp"
 #include "session/session.hpp"
 #include "session/system_log.hpp"
@@ -21,7 +21,7 @@ constexpr int longestWaitSeconds = 10;
 }  // namespace
 
 Text visitLockPath(const Session& s) {
-    return s.gameDirectory + Text(door_files::visitLockFileName);
+    return s.setUp.gameDirectory() + Text(door_files::visitLockFileName);
 }
 
 void holdVisitLock(Session& s) {
@@ -45,11 +45,11 @@ void holdVisitLock(Session& s) {
                                    "; the visit goes on, unseen by skyhol-admin");
         return;
     }
-    s.visitLock = std::move(lock);
+    s.playerFile.visitLock = std::move(lock);
 }
 
 void releaseVisitLock(Session& s) {
-    s.visitLock.reset();
+    s.playerFile.visitLock.reset();
 }
 
 }  // namespace sky::players

@@ -30,15 +30,15 @@ Text sysopLogPath(std::string_view gameDirectory) {
 }
 
 Text nodeLogPath(const Session& s) {
-    return nodeLogPath(s.gameDirectory, s.nodeNumber);
+    return nodeLogPath(s.setUp.gameDirectory(), s.nodeNumber);
 }
 
 Text errorLogPath(const Session& s) {
-    return errorLogPath(s.gameDirectory);
+    return errorLogPath(s.setUp.gameDirectory());
 }
 
 Text sysopLogPath(const Session& s) {
-    return sysopLogPath(s.gameDirectory);
+    return sysopLogPath(s.setUp.gameDirectory());
 }
 
 Text hyphens(std::size_t count) {
@@ -66,24 +66,25 @@ void appendLines(Session& s, std::string_view path, std::initializer_list<std::s
 namespace {
 
 Text entryLine(Session& s, EntryLine entry) {
-    const bool fossil = s.fossil == 1 && s.release.entryLog.fossilVariant;
+    const bool fossil = s.lineSettings.fossil && s.release.entryLog.fossilVariant;
     switch (entry) {
         case EntryLine::Rule:
             return hyphens(66);
         case EntryLine::Board:
-            return "      BBS : " + s.boardName;
+            return "      BBS : " + s.setUp.boardName();
         case EntryLine::User:
             return "     USER : " + s.callerName + " entered SKYHOLLOW IGM on " + dateText(s);
         case EntryLine::Time:
             return "     TIME : " + timeText(s);
         case EntryLine::UserBaud:
-            return fossil ? "USER BAUD : FOSSIL ACTIVE" : "USER BAUD : " + s.remoteBaudText + " bps";
+            return fossil ? "USER BAUD : FOSSIL ACTIVE"
+                          : "USER BAUD : " + s.dropFile[door_files::DropLine::RemoteBaud] + " bps";
         case EntryLine::BoardBaud:
             return fossil ? " BBS BAUD : FOSSIL ACTIVE" : " BBS BAUD : " + s.portBaudText + " bps";
         case EntryLine::Port:
             return fossil ? "     PORT : FOSSIL ACTIVE" : "     PORT : " + numberText(s.comPort);
         case EntryLine::Irq:
-            return fossil ? "      IRQ : FOSSIL ACTIVE" : "      IRQ : " + numberText(s.irq);
+            return fossil ? "      IRQ : FOSSIL ACTIVE" : "      IRQ : " + numberText(s.lineSettings.irq);
         case EntryLine::Node:
             return "     NODE : " + numberText(s.nodeNumber);
     }
@@ -100,20 +101,12 @@ void appendEntryBlock(Session& s) {
 
 }  // namespace
 
-std::int16_t encounterLimitOf(std::string_view text) {
-    return std::clamp<std::int16_t>(toInt16(numericValue(trim(text))), 5, 50);
-}
-
-bool logWritingOn(std::string_view text) {
-    return upperCase(text) == "YES";
-}
-
 void writeEntryLog(Session& s) {
-    if (logWritingOn(s.logWritingText)) {
+    if (s.setUp.logWriting()) {
         terminal::localLine(s, "");
         terminal::localLine(s, "Log writing ON", 13);
         terminal::localLine(s, "", 15);
-        if (s.debugMode == 1) {
+        if (s.setUp.debug()) {
             terminal::waitSeconds(s, 1);
         }
         appendEntryBlock(s);
@@ -122,7 +115,6 @@ void writeEntryLog(Session& s) {
         terminal::localLine(s, "Log writing OFF", 13);
         terminal::localLine(s, "", 15);
     }
-    s.encounterLimit = encounterLimitOf(s.encounterLimitText);
 }
 
 void appendExitBlock(Session& s) {
@@ -132,9 +124,11 @@ void appendExitBlock(Session& s) {
 }
 
 void appendCarrierLine(Session& s) {
-    appendLines(s, nodeLogPath(s),
-                {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " + "User : " + s.realFirstName +
-                 " " + s.realLastName + " / " + dateText(s) + " at " + timeText(s)});
+    appendLines(
+        s, nodeLogPath(s),
+        {"LOSS OF CARRIER...NODE:" + digits(s.nodeNumber) + " -> " +
+         "User : " + s.dropFile[door_files::DropLine::RealFirstName] + " " +
+         s.dropFile[door_files::DropLine::RealLastName] + " / " + dateText(s) + " at " + timeText(s)});
 }
 
 }  // namespace sky::session

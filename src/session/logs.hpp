@@ -49,12 +49,7 @@ void appendLog(Session& s, std::string_view path, std::string_view block);
 // block. Files whose bytes must stay as they are use appendBlock.
 void appendLines(Session& s, std::string_view path, std::initializer_list<std::string_view> lines);
 
-// Line 10 of SKYHOL.DEF as the journeys' limit, held to 5..50.
-std::int16_t encounterLimitOf(std::string_view text);
-// Line 6 of SKYHOL.DEF: YES in any letter case, and nothing around it.
-bool logWritingOn(std::string_view text);
-
-// The node log's entry block (when logging is on) and the encounter clamp.
+// The node log's entry block, when logging is on.
 void writeEntryLog(Session& s);
 void appendExitBlock(Session& s);
 void appendCarrierLine(Session& s);

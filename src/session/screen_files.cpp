@@ -40,12 +40,12 @@ void toConsole(Session& s, terminal::AnsiConsole& console, std::string_view byte
 }  // namespace
 
 Text screenPath(const Session& s, std::string_view name) {
-    return s.screenDirectory + Text(name) + (s.ripEnabled == 1 ? ".RIP" : ".ANS");
+    return s.setUp.screenDirectory() + Text(name) + (s.ripEnabled ? ".RIP" : ".ANS");
 }
 
 void sendScreen(Session& s, std::string_view name) {
     const Text path = screenPath(s, name);
-    if (s.debugMode == 1) {
+    if (s.setUp.debug()) {
         localLine(s, "Sending  : " + path);
         terminal::waitSeconds(s, 1);
     }

@@ -23,11 +23,11 @@ Text failureReason(const ProgramError& error) {
         return std::strerror(error.cause);
     }
     switch (error.code) {
-        case 62:
+        case errors::inputPastEnd:
             return "the file ends too early";
-        case 64:
+        case errors::badFileName:
             return "no file can have that name";
-        case 75:
+        case errors::pathFileAccessError:
             return "not an ordinary file";
         default:
             return "error " + digits(error.code);
@@ -53,7 +53,7 @@ void reportLineFailure(Session& s, const terminal::LineFailure& failure) {
     const Text where = failure.device == port ? port : port + ", " + plainAscii(failure.device);
     tellSystemLog(s, Severity::Error,
                   "cannot open the caller's line " + where + ": " +
-                      failureReason({.code = 57, .cause = failure.cause}));
+                      failureReason({.code = errors::deviceIoError, .cause = failure.cause}));
 }
 
 }  // namespace sky::session

@@ -25,35 +25,15 @@ std::string_view inUtf8(std::string_view text, std::string& room) {
 }
 
 void Utf8Keys::receive(std::uint8_t byte, Keys& keys) {
-    if ((byte & 0xC0U) == 0x80U) {
-        if (left_ == 0) {
-            return;  // a stray continuation
-        }
-        code_ = (code_ << 6) | (byte & 0x3FU);
-        if (--left_ == 0 && code_ >= least_) {
-            if (const auto glyph = unicodeToCp437(code_)) {
-                keys.push_back(*glyph);
-            }
-        }
+    const std::optional<char32_t> code = reader_.take(byte);
+    if (!code) {
         return;
     }
-    left_ = 0;
-    if (byte < 0x80) {
+    if (*code < 0x80) {
         keys.push_back(byte);
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-        code_ = byte & 0x1FU;
-        least_ = 0x80;
-        left_ = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        code_ = byte & 0x0FU;
-        least_ = 0x800;
-        left_ = 2;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        code_ = byte & 0x07U;
-        least_ = 0x10000;
-        left_ = 3;
+    } else if (const auto glyph = unicodeToCp437(*code)) {
+        keys.push_back(*glyph);
     }
-    // 0xC0, 0xC1 and 0xF5 to 0xFF begin nothing in UTF-8.
 }
 
 }  // namespace sky::terminal

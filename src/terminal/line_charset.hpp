@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
 #include "terminal/telnet_filter.hpp"
 
 namespace sky::terminal {
@@ -31,20 +32,17 @@ constexpr bool sentAsGlyph(std::uint8_t byte) {
 // `text` as a UTF-8 caller gets it; `room` holds the result when it differs.
 std::string_view inUtf8(std::string_view text, std::string& room);
 
-// A UTF-8 caller's keys, back to CP437 bytes: a sequence that is one of the
-// PC's glyphs becomes that byte; one that is no glyph of the PC's, or spoilt
-// (overlong, cut short by another byte, a stray continuation), is no key at
-// all. ASCII passes as it is.
+// A UTF-8 caller's keys, back to CP437 bytes: a character that is one of
+// the PC's glyphs becomes that byte; one that is no glyph of the PC's, or
+// no UTF-8 (base/utf8.hpp), is no key at all. ASCII passes as it is.
 class Utf8Keys {
 public:
     void receive(std::uint8_t byte, Keys& keys);
     // Drops a sequence begun: the rest of it would be no key of its own.
-    void reset() { left_ = 0; }
+    void reset() { reader_.reset(); }
 
 private:
-    char32_t code_ = 0;
-    char32_t least_ = 0;  // the smallest code its length may carry
-    std::uint8_t left_ = 0;
+    Utf8Reader reader_;
 };
 
 }  // namespace sky::terminal

@@ -51,8 +51,6 @@ struct Terminal {
     std::optional<std::int64_t> firstDay;
 
     // Control texts.
-    Text escChar;
-    Text crLf;
     Text formFeed;
     Text bell;
 

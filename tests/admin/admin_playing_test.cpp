@@ -9,7 +9,7 @@
 #include <string>
 
 #include "admin/commands.hpp"
-#include "admin/player_records.hpp"
+#include "admin/record_reading.hpp"
 #include "doubles/visit.hpp"
 #include "end_to_end/door_process.hpp"
 #include "platform/local_time.hpp"

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "admin/commands.hpp"
+#include "admin/record_reading.hpp"
 #include "doubles/child_process.hpp"
+#include "doubles/utf8_cases.hpp"
 #include "doubles/visit.hpp"
 #include "players/player_record.hpp"
 #include "terminal/calendar.hpp"
@@ -129,6 +131,25 @@ TEST_F(AdminTest, EachCommandPrintsItsAnswerAndLeavesThePlayerFileAsItSays) {
         }
         EXPECT_FALSE(dir.exists("game/SKYHOL.DAT.tmp"));
     }
+}
+
+TEST_F(AdminTest, ShowTellsEveryRecordOfTheNameWholeUnderItsLabels) {
+    const Ran result = run(dir, {"show", "John Smith"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "record       1\n"
+              "name         JOHN SMITH\n"
+              "account      7\n"
+              "handle       Bram\n"
+              "last played  12-24-2026\n"
+              "kept for LORD's tools  1 1 1 1 0 1 1\n"
+              "\n"
+              "record       5\n"
+              "name         john smith\n"
+              "account      7\n"
+              "handle       Bram\n"
+              "last played  09-16-2026\n"
+              "kept for LORD's tools  1 1 1 1 0 1 1\n");
 }
 
 TEST_F(AdminTest, PlayersAsJsonCarryTheNamesInUtf8AndEscapedAndTheDatesInIso8601) {
@@ -328,6 +349,15 @@ TEST_F(AdminTest, AScreenIsShownFromItsCellsNeverItsOwnSequences) {
     EXPECT_EQ(coloured.out.find("\x1b]"), std::string::npos);
 
     EXPECT_EQ(run(dir, {"screen", "MISSING"}).status, 1);
+}
+
+// A typed name's PC glyphs are the file's bytes; anything else, not being
+// one, is kept as typed and so matches no stored name.
+TEST(AdminTypedNames, AreReadAsTheDoorReadsUtf8) {
+    for (const auto& c : testing::utf8Cases) {
+        const std::string expected = c.cp437 ? std::string(1, static_cast<char>(*c.cp437)) : c.bytes;
+        EXPECT_EQ(nameInFile(c.bytes + "q", true), expected + "q") << c.name;
+    }
 }
 
 TEST(AdminCommandLine, HelpAndVersionAnswerAlone) {

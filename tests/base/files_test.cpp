@@ -28,14 +28,16 @@
 #include <vector>
 
 #include "base/endings.hpp"
-#include "base/lock_wait.hpp"
-#include "base/visit_locks.hpp"
+#include "base/lock_waiter.hpp"
+#include "base/node_lock_file.hpp"
 #include "doubles/child_process.hpp"
+#include "doubles/text_helpers.hpp"
 #include "doubles/visit.hpp"
 
 namespace sky {
 namespace {
 
+using sky::testing::isLink;
 using sky::testing::NodeDirectory;
 using sky::testing::unsupportedInChild;
 
@@ -324,10 +326,6 @@ TEST(ReplaceFile, ReplacesTheContentsAndLeavesNothingBeside) {
     EXPECT_EQ(info.st_mode & 0777, 0640U);
     replaceFile("INFO.2", "created\r\n");
     EXPECT_EQ(dir.read("INFO.2"), "created\r\n");
-}
-
-bool isLink(const std::string& name) {
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(name));
 }
 
 TEST(ReplaceFile, ThroughAChainOfLinksTheLastTargetIsReplacedAndTheLinksStay) {
@@ -748,6 +746,34 @@ TEST(FileRewrite, PiecesReplaceTheFileAtCommitAndARewriteDroppedLeavesNothing) {
     keepBackup("SKYHOL.DAT", "SKYHOL.DAT.bak");
     EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "new records");
     EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT", "SKYHOL.DAT.bak"}));
+}
+
+// Where no second name can be made (here across file systems, as on a
+// board whose backup directory is mounted apart), the backup is a copy, put
+// in place whole over the one before.
+TEST(KeepBackup, IsACopyWhereTheFileSystemRefusesALink) {
+    NodeDirectory dir;
+    std::string other = "/dev/shm/keep_backup.XXXXXX";
+    struct stat here {};
+    struct stat there {};
+    if (::mkdtemp(other.data()) == nullptr || ::stat(".", &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        ::rmdir(other.c_str());
+        if (testing::inContinuousIntegration()) {
+            FAIL() << "no file system apart from " << dir.path() << " at /dev/shm";
+        }
+        GTEST_SKIP() << "no file system apart from " << dir.path() << " at /dev/shm";
+    }
+    const std::string file = other + "/SKYHOL.DAT";
+    std::ofstream(file, std::ios::binary) << "old records";
+    dir.write("SKYHOL.DAT.bak", "older records");
+    keepBackup(file, "SKYHOL.DAT.bak");
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "old records");
+    // A copy, not the file: what happens to the file later leaves it alone.
+    std::ofstream(file, std::ios::binary | std::ios::app) << " and more";
+    EXPECT_EQ(dir.read("SKYHOL.DAT.bak"), "old records");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"SKYHOL.DAT.bak"}));
+    std::filesystem::remove_all(other);
 }
 
 TEST(VisitLocks, TheToolIsKeptOutWhileANodePlaysAndNamesTheNodes) {

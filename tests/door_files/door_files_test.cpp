@@ -11,6 +11,7 @@
 #include "base/endings.hpp"
 #include "door_files/drop_file_lines.hpp"
 #include "door_files/player_file_layout.hpp"
+#include "door_files/set_up_file.hpp"
 
 namespace sky::door_files {
 namespace {
@@ -133,6 +134,20 @@ TEST(PlayerFileLayout, BlocksGiveEachRecordInOrderOrNotAndBlanksWhereTheFileWasC
     const std::string_view last = blocks.record(static_cast<std::int16_t>(count));
     EXPECT_EQ(last, std::string(playerRecordSize - 10, letter(count)) + std::string(10, ' '));
     EXPECT_EQ(blocks.record(2), std::string(playerRecordSize, 'C'));
+}
+
+TEST(SetUpFile, ClampsTheEncounterLimit) {
+    struct Case {
+        const char* text;
+        std::int16_t limit;
+    };
+    const Case cases[] = {{"3", 5},  {"5", 5}, {"6", 6},     {"50", 50}, {"51", 50}, {"abc", 5},
+                          {"-7", 5}, {"", 5},  {" 12 ", 12}, {"6.5", 6}, {"7.5", 8}, {"99999999", 50}};
+    for (const Case& c : cases) {
+        door_files::SetUp setUp;  // named in full: the test has a SetUp of its own
+        setUp[SetUpLine::EncounterLimit] = c.text;
+        EXPECT_EQ(setUp.encounterLimit(), c.limit) << '"' << c.text << '"';
+    }
 }
 
 }  // namespace

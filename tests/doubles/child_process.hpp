@@ -38,6 +38,16 @@ inline void becomeOrdinaryUser() {
     if (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedId) != 0 || ::setuid(unprivilegedId) != 0) {
         unsupportedInChild("cannot drop root to an unprivileged user");
     }
+    // A scratch directory under one closed to others (a TMPDIR of mode
+    // 0700 up the path) is out of his reach, and so is the test.
+    char here[4096];
+    const char* temp = std::getenv("TMPDIR");
+    const std::string scratch = temp != nullptr && *temp != '\0' ? temp : "/tmp";
+    const char* cwd = ::getcwd(here, sizeof here);
+    if (cwd == nullptr || ::access(cwd, X_OK) != 0 || ::access(scratch.c_str(), W_OK | X_OK) != 0) {
+        unsupportedInChild("the unprivileged user cannot reach " + std::string(cwd == nullptr ? "?" : cwd) +
+                           " or " + scratch + ": set TMPDIR to a directory open to all users");
+    }
 }
 
 // Gives `path` to that user, so that a child which drops root can still work

@@ -75,8 +75,6 @@ int Visit::run(const std::string& commandTail, const Release& release) {
 
 void asRunningVisit(Session& s, terminal::LineOpener& opener) {
     s.bell = "\a";
-    s.crLf = "\r\n";
-    s.escChar = "\x1b";
     s.formFeed = "\f";
     s.programTitle = "SKYHOLLOW IGM DOOR";
     s.programVersion = s.release.identity.programVersion;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "doubles/text_helpers.hpp"
 #include "end_to_end/door_process.hpp"
 
 namespace sky::testing {
@@ -201,14 +202,6 @@ int connectTo(const std::string& port) {
         return -1;
     }
     return fd;
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-        ++n;
-    }
-    return n;
 }
 
 std::string readFile(const std::string& path) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "doubles/text_helpers.hpp"
+
 namespace sky::testing {
 
 // The tools' full paths by name, and which ones are missing.
@@ -106,8 +108,6 @@ std::optional<std::string> runToEnd(const std::vector<std::string>& words,
 std::string freePort();
 // A connection to `port` on loopback, or -1.
 int connectTo(const std::string& port);
-// How often `piece` stands in `text`.
-std::size_t count(const std::string& text, const std::string& piece);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <set>
 
+#include "base/node_lock_file.hpp"
 #include "base/texts.hpp"
-#include "base/visit_locks.hpp"
 #include "doubles/visit.hpp"
 #include "end_to_end/door_process.hpp"
 #include "end_to_end/front_end.hpp"

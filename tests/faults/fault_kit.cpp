@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "doubles/caller.hpp"
+#include "doubles/text_helpers.hpp"
 #include "players/player_record.hpp"
 
 namespace sky::testing::faults {
@@ -22,18 +23,6 @@ namespace {
 constexpr std::size_t dropLines = 14;
 constexpr std::size_t timeLeftLine = 4;
 const std::string mailHeading = "\r\n `5  ***** YOU are stopped";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-        lines.push_back(text.substr(at, end - at));
-    }
-    if (at < text.size()) {
-        lines.push_back(text.substr(at));  // the rest of a torn last line
-    }
-    return lines;
-}
 
 bool allDigits(const std::string& text) {
     return !text.empty() &&

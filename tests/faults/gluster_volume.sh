@@ -32,8 +32,9 @@ ip link set lo up
 ip addr add "$server/32" dev lo
 
 # glusterd's state, sockets and logs, and the brick, in memory: nothing of
-# the machine's own is touched, and nothing outlives the run.
-for state in /var/lib/glusterd /run/gluster /var/log/glusterfs; do
+# the machine's own is touched, nothing outlives the run, and a second run
+# beside this one meets none of its sockets or pid files in /run.
+for state in /var/lib/glusterd /run /var/log/glusterfs; do
     mkdir -p "$state"
     mount -t tmpfs skyhol-gluster "$state" || fail "cannot mount a tmpfs on $state"
 done

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "doubles/text_helpers.hpp"
 #include "faults/fault_kit.hpp"
 
 namespace sky::testing::faults {
@@ -43,14 +44,6 @@ void playNode(NodeRun& run, const ScratchDirectory& dir) {
             return;
         }
     }
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-        ++found;
-    }
-    return found;
 }
 
 TEST(ManyNodes, ThirtyTwoNodesAtOnceKeepEveryRecordMailAndLogLineWhole) {

@@ -24,14 +24,14 @@ TEST(ReadConfiguration, FillsTheSettingsFromTheTenLines) {
     node.dir.write("SKYHOL.DEF", def.text() + "line eleven\r\n");
     Session& s = node.session();
     readConfiguration(s);
-    EXPECT_EQ(s.hostDirectory, " C:\\LORD\\ ");
-    EXPECT_EQ(s.gameDirectory, "C:\\DOORS\\SKY");
-    EXPECT_EQ(s.boardName, " KESTREL BBS ");
-    EXPECT_EQ(s.sysopName, "JOHN SMITH ");
-    EXPECT_EQ(s.logWritingText, "yes");
-    EXPECT_EQ(s.debugMode, 0);
-    EXPECT_EQ(s.screenDirectory, "ANSI\\");
-    EXPECT_EQ(s.encounterLimitText, " 12 ");
+    EXPECT_EQ(s.setUp.hostDirectory(), " C:\\LORD\\ ");
+    EXPECT_EQ(s.setUp.gameDirectory(), "C:\\DOORS\\SKY");
+    EXPECT_EQ(s.setUp.boardName(), " KESTREL BBS ");
+    EXPECT_EQ(s.setUp.sysopName(), "JOHN SMITH ");
+    EXPECT_EQ(s.setUp[door_files::SetUpLine::LogWriting], "yes");
+    EXPECT_EQ(s.setUp.debug(), 0);
+    EXPECT_EQ(s.setUp.screenDirectory(), "ANSI\\");
+    EXPECT_EQ(s.setUp[door_files::SetUpLine::EncounterLimit], " 12 ");
     EXPECT_TRUE(
         node.console.showedInOrder({"SKYHOL.DEF <------- FOUND!", "Reading SKYHOL.DEF", "DEBUG = OFF"}));
     EXPECT_EQ(node.console.find("SKYHOL.DEF <------- FOUND!")->cells[0].attr, terminal::attribute(10, 0));
@@ -53,7 +53,7 @@ TEST(ReadConfiguration, DebugIsYesInAnyCaseButNotWithABlank) {
         node.dir.write("SKYHOL.DEF", def.text());
         Session& s = node.session();
         readConfiguration(s);
-        EXPECT_EQ(s.debugMode, c.debug) << '"' << c.text << '"';
+        EXPECT_EQ(s.setUp.debug(), c.debug) << '"' << c.text << '"';
         EXPECT_TRUE(node.console.showed(c.debug == 1 ? "DEBUG = ON" : "DEBUG = OFF")) << c.text;
     }
 }
@@ -79,7 +79,7 @@ TEST(ReadConfiguration, AMissingFileIsReportedInTheCurrentDirectoryAndTheSetting
     Session& s = node.session();
     s.nodeNumber = 4;
     // Only the file check's own line follows the game directory.
-    s.gameDirectory = "game/";
+    s.setUp[door_files::SetUpLine::GameDirectory] = "game/";
     readConfiguration(s);
     EXPECT_EQ(node.dir.read("game/SKYHOL.ERR"), crLfLines({"SKYHOL.DEF <<----- NOT FOUND  01-19-1996"}));
     EXPECT_EQ(node.dir.read("SKYHOL.ERR"),
@@ -88,12 +88,12 @@ TEST(ReadConfiguration, AMissingFileIsReportedInTheCurrentDirectoryAndTheSetting
     EXPECT_TRUE(node.console.showedTogether({"SKYHOL.DEF not found", "", "SKYHOL.DEF<-----NOT FOUND", ""}));
     EXPECT_EQ(node.visit.console.bells(), 3);
     EXPECT_GE(node.visit.clock.elapsed(), 3000);
-    EXPECT_EQ(s.hostDirectory, "");
-    EXPECT_EQ(s.sysopName, "");
-    EXPECT_EQ(s.logWritingText, "");
-    EXPECT_EQ(s.debugMode, 0);
-    EXPECT_EQ(s.screenDirectory, "");
-    EXPECT_EQ(s.encounterLimitText, "");
+    EXPECT_EQ(s.setUp.hostDirectory(), "");
+    EXPECT_EQ(s.setUp.sysopName(), "");
+    EXPECT_EQ(s.setUp[door_files::SetUpLine::LogWriting], "");
+    EXPECT_EQ(s.setUp.debug(), 0);
+    EXPECT_EQ(s.setUp.screenDirectory(), "");
+    EXPECT_EQ(s.setUp[door_files::SetUpLine::EncounterLimit], "");
 }
 
 TEST(ReadConfiguration, AnEmptyFileCountsAsMissing) {
@@ -123,8 +123,8 @@ TEST(ReadConfiguration, TenLinesWithoutTheLastLineEndAreEnough) {
     node.dir.write("skyhol.def", text);
     Session& s = node.session();
     readConfiguration(s);
-    EXPECT_EQ(s.encounterLimitText, "10");
-    EXPECT_EQ(s.sysopName, "JANE DOE");
+    EXPECT_EQ(s.setUp[door_files::SetUpLine::EncounterLimit], "10");
+    EXPECT_EQ(s.setUp.sysopName(), "JANE DOE");
 }
 
 }  // namespace

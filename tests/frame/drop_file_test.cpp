@@ -10,6 +10,7 @@
 
 #include "base/endings.hpp"
 #include "doubles/child_process.hpp"
+#include "doubles/text_helpers.hpp"
 #include "frame/orderly_exit.hpp"
 #include "frame_fixture.hpp"
 #include "session/session.hpp"
@@ -21,6 +22,7 @@ using testing::Configuration;
 using testing::crLfLines;
 using testing::DropFile;
 using testing::hyphens;
+using testing::isLink;
 using testing::Node;
 
 TEST(ReadDropFile, TakesTheFourteenLinesWholeAndIgnoresTheRest) {
@@ -31,17 +33,17 @@ TEST(ReadDropFile, TakesTheFourteenLinesWholeAndIgnoresTheRest) {
     node.dir.write("INFO.1", drop.text() + "extra\r\n");
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.lordAccount, " 7");
-    EXPECT_EQ(s.graphicsText, "3 ");
-    EXPECT_EQ(s.fairyText, "FAIRY YES");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Account], " 7");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Graphics], "3 ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Fairy], "FAIRY YES");
     EXPECT_EQ(s.timeLeftText, " 30");
-    EXPECT_EQ(s.lordHandle, " Bram ");
-    EXPECT_EQ(s.comPortText, " 2 ");
-    EXPECT_EQ(s.remoteBaudText, " 2400");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], " Bram ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::ComPort], " 2 ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::RemoteBaud], " 2400");
     EXPECT_EQ(s.portBaudText, "38400 ");
-    EXPECT_EQ(s.fossilText, " FOSSIL ");
-    EXPECT_EQ(s.hostStatusText, "ONLINE");
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Fossil], " FOSSIL ");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::HostStatus], "ONLINE");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
     EXPECT_EQ(s.callerName, "JOHN SMITH");
     EXPECT_EQ(s.comPort, 2);
     EXPECT_EQ(s.ripEnabled, 1);
@@ -117,7 +119,7 @@ TEST(ReadDropFile, ALastLineWithoutItsLineEndIsReadCompletely) {
     node.dir.write("info.1", text);
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
 }
 
 TEST(ReadDropFile, ABareLfStaysInItsLineAndGoesBackAsItCame) {
@@ -128,10 +130,10 @@ TEST(ReadDropFile, ABareLfStaysInItsLineAndGoesBackAsItCame) {
     node.dir.write("INFO.1", drop.text());
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.lordHandle, "Demo\nKnight");
-    EXPECT_EQ(s.realFirstName, "JOHN");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], "Demo\nKnight");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::RealFirstName], "JOHN");
     EXPECT_EQ(s.comPort, 2);
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
     returnToHost(s);
     EXPECT_EQ(node.dir.read("INFO.1"), drop.text());
 }
@@ -147,9 +149,9 @@ TEST(ReadDropFile, AFileWithoutAnyCrIsReadByItsLfs) {
     node.dir.write("INFO.1", text);
     Session& s = node.session();
     readDropFile(s);
-    EXPECT_EQ(s.lordHandle, "Bram");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], "Bram");
     EXPECT_EQ(s.comPort, 2);
-    EXPECT_EQ(s.gameModeText, "NORMAL");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::GameMode], "NORMAL");
 }
 
 TEST(ReadDropFile, TheNodeNumberNamesTheFile) {
@@ -160,7 +162,7 @@ TEST(ReadDropFile, TheNodeNumberNamesTheFile) {
     Session& s = node.session();
     s.nodeNumber = 3;
     readDropFile(s);
-    EXPECT_EQ(s.lordAccount, "42");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Account], "42");
     // A negative node is a name of its own, never another node's file.
     s.nodeNumber = -3;
     EXPECT_EQ(dropFileName(s), "INFO.-3");
@@ -176,10 +178,10 @@ TEST(ReadDropFile, DebugCountsCommaSeparatedItemsButReadsTheLinesWhole) {
     drop.lines[12] = "ONLINE,";
     node.dir.write("INFO.1", drop.text());
     Session& s = node.session();
-    s.debugMode = 1;
+    s.setUp[door_files::SetUpLine::Debug] = "YES";
     readDropFile(s);
-    EXPECT_EQ(s.lordHandle, "Bram, the Bold");
-    EXPECT_EQ(s.realLastName, "\"SMITH, JR\"");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Handle], "Bram, the Bold");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::RealLastName], "\"SMITH, JR\"");
     EXPECT_TRUE(node.console.showedInOrder({
         "CHECKING INTEGRITY/LENGTH!",
         "LINE   1  7",
@@ -221,7 +223,7 @@ TEST(ReturnToHost, WritesTheFourteenLinesBackWithoutLeadingBlanksWhereDue) {
     node.dir.write("INFO.1", drop.text());
     Session& s = node.session();
     readDropFile(s);
-    s.fairyText = "FAIRY NO";
+    s.dropFile[door_files::DropLine::Fairy] = "FAIRY NO";
     returnToHost(s);
     EXPECT_EQ(node.dir.read("INFO.1"),
               crLfLines({" 7", "3 ", " RIP YES", "FAIRY NO", "30", " Bram ", " JOHN", "SMITH ", "1 ", "2400 ",
@@ -312,10 +314,6 @@ void linkDropFile() {
     std::filesystem::create_directory("lord");
     std::filesystem::rename("INFO.1", "lord/INFO.1");
     ASSERT_EQ(::symlink("lord/INFO.1", "INFO.1"), 0);
-}
-
-bool isLink(const std::string& name) {
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(name));
 }
 
 TEST_F(WholeVisit, ADropFileThatIsALinkIsRewrittenWhereItLeadsAsItsOwnerHadIt) {

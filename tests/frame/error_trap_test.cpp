@@ -20,7 +20,7 @@ const std::string esc = "\x1b";
 TEST(ErrorTrap, FileNotFoundIsShownToBothAndLoggedAsItsBlock) {
     Node node;
     Session& s = node.session();
-    onProgramError(s, 53, 0);
+    onProgramError(s, 53);
     EXPECT_EQ(node.dir.read("NODE1.LOG"),
               crLfLines({"", "SKYHOLLOW IGM DOOR ERROR 53  at line 0 on 01-19-1996 at 10:00:00",
                          "ERROR -----> File NOT found", hyphens(65)}));
@@ -35,7 +35,7 @@ TEST(ErrorTrap, FileNotFoundIsShownToBothAndLoggedAsItsBlock) {
 TEST(ErrorTrap, ReadPastTheEndHasAnEmptyDescription) {
     Node node;
     Session& s = node.session();
-    onProgramError(s, 62, 0);
+    onProgramError(s, 62);
     EXPECT_EQ(node.dir.read("NODE1.LOG"),
               crLfLines({"", "SKYHOLLOW IGM DOOR ERROR 62  at line 0 on 01-19-1996 at 10:00:00",
                          "ERROR -----> ", hyphens(65)}));
@@ -73,8 +73,8 @@ TEST(ErrorTrap, AMissingScreenDirectoryIsPathNotFoundWithoutADescription) {
 TEST(ErrorTrap, ANodeLogThatCannotBeWrittenEndsAtOnce) {
     Node node;
     Session& s = node.session();
-    s.gameDirectory = "nowhere/";
-    EXPECT_THROW(onProgramError(s, 53, 0), ProgramEnded);
+    s.setUp[door_files::SetUpLine::GameDirectory] = "nowhere/";
+    EXPECT_THROW(onProgramError(s, 53), ProgramEnded);
 }
 
 }  // namespace

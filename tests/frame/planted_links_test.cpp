@@ -16,10 +16,12 @@
 
 #include "doubles/child_process.hpp"
 #include "doubles/node.hpp"
+#include "doubles/text_helpers.hpp"
 
 namespace sky::frame {
 namespace {
 
+using testing::joined;
 using testing::Node;
 
 constexpr uid_t anotherUser = 4242;
@@ -50,14 +52,6 @@ Seen seen(const std::string& path) {
     std::ostringstream all;
     all << in.rdbuf();
     return {all.str(), info.st_ino};
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
 }
 
 bool toldOfTheLink(const std::vector<std::string>& lines, const std::string& name) {

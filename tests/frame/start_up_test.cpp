@@ -112,8 +112,6 @@ TEST(StartUp, RunsItsStepsInOrder) {
     EXPECT_EQ(opened.speed, 0);
     EXPECT_EQ(opened.handshake, 3);
     EXPECT_FALSE(opened.fossil);
-    EXPECT_EQ(s.escChar, "\x1b");
-    EXPECT_EQ(s.crLf, "\r\n");
     EXPECT_EQ(s.formFeed, "\f");
     EXPECT_EQ(s.bell, "\a");
     EXPECT_EQ(start.node.visit.random.seeded(), 36000.0);
@@ -143,7 +141,7 @@ TEST(StartUp, TheCommandLineNamesTheNode) {
         StartUp start({}, drop, c.dropFile);
         Session& s = start.run(c.tail);
         EXPECT_EQ(s.nodeNumber, c.node) << c.tail;
-        EXPECT_EQ(s.lordAccount, c.dropFile) << c.tail;
+        EXPECT_EQ(s.dropFile[door_files::DropLine::Account], c.dropFile) << c.tail;
     }
 }
 
@@ -158,10 +156,10 @@ TEST(StartUp, OnlyAFossilLineReadingFossilSelectsTheDriver) {
         drop.lines[11] = c.text;
         StartUp start({}, drop);
         Session& s = start.run();
-        EXPECT_EQ(s.fossil, c.driver ? 1 : 0) << '"' << c.text << '"';
+        EXPECT_EQ(s.lineSettings.fossil, c.driver ? 1 : 0) << '"' << c.text << '"';
         EXPECT_EQ(start.node.visit.opener.requests().at(0).fossil, c.driver) << c.text;
         if (c.driver) {
-            EXPECT_EQ(s.irq, 0);
+            EXPECT_EQ(s.lineSettings.irq, 0);
             EXPECT_TRUE(start.node.console.showedTogether(
                 {"", "INFO.x shows : LORD was running under a FOSSIL DRIVER!", "", "",
                  "OPENING COMPORT  1 , 0 , 0 , 0 , 0 , 3 , 1"}));
@@ -169,7 +167,7 @@ TEST(StartUp, OnlyAFossilLineReadingFossilSelectsTheDriver) {
             EXPECT_NE(start.node.dir.read("NODE1.LOG").find("     PORT : FOSSIL ACTIVE\r\n"),
                       std::string::npos);
         } else {
-            EXPECT_EQ(s.irq, 4) << c.text;
+            EXPECT_EQ(s.lineSettings.irq, 4) << c.text;
             EXPECT_TRUE(
                 start.node.console.showed("INFO.x shows : LORD was NOT running under a FOSSIL DRIVER!"));
         }
@@ -204,8 +202,8 @@ TEST(StartUp, TheInterruptLineFollowsThePortAndTheBoard) {
         StartUp start(def, drop);
         Session& s = start.run();
         const std::string irq = " " + std::to_string(c.irq);
-        EXPECT_EQ(s.irq, c.irq) << c.board << " COM" << c.port;
-        EXPECT_EQ(s.fossil, 0);
+        EXPECT_EQ(s.lineSettings.irq, c.irq) << c.board << " COM" << c.port;
+        EXPECT_EQ(s.lineSettings.fossil, 0);
         EXPECT_TRUE(start.node.console.showedInOrder(
             {std::string("COM PORT =  ") + c.port, "IRQ = " + irq, c.note,
              std::string("OPENING COMPORT  ") + c.port + " ," + irq + " , 0 , 0 , 0 , 3 , 0"}))

@@ -34,7 +34,7 @@ void readAndWriteBack(const std::string& dropFile, bool debug) {
     sky::testing::TestSession t;
     sky::Session& s = t.s;
     s.nodeNumber = 1;
-    s.debugMode = debug ? 1 : 0;
+    s.setUp[sky::door_files::SetUpLine::Debug] = debug ? "YES" : "NO";
     const std::vector<std::string> read = readLines("INFO.1");
     if (!endsOrReturns([&] { sky::frame::readDropFile(s); })) {
         require(read.size() < 14 || !endsOrReturns([&] { (void)sky::players::mailFileName(s); }),

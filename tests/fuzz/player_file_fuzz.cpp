@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.write("SKYHOL.DAT", file);
     sky::testing::TestSession t;
     sky::Session& s = t.s;
-    s.debugMode = debug ? 1 : 0;
+    s.setUp[sky::door_files::SetUpLine::Debug] = debug ? "YES" : "NO";
     s.callerName = newName;
     if (knownCaller && whole > 0) {
         s.callerName = recordAt(file, 1 + static_cast<std::size_t>(pickRecord) % whole).substr(0, 30);
     }
-    s.lordAccount = "7";
-    s.lordHandle = "Fuzz";
+    s.dropFile[sky::door_files::DropLine::Account] = "7";
+    s.dropFile[sky::door_files::DropLine::Handle] = "Fuzz";
     if (!endsOrReturns([&] { sky::players::findOrAddPlayer(s); })) {
         return 0;
     }

@@ -38,10 +38,10 @@ std::string shown(const std::string& colour, const std::string& text, bool lineE
 struct Meeting {
     explicit Meeting(const Release& release = releases::release057()) : node(release) {
         s.buildDate = std::string(release.identity.buildDate);
-        s.lordHandle = "Bram";
-        s.realFirstName = "JOHN";
-        s.realLastName = "SMITH";
-        s.lordAccount = "7";
+        s.dropFile[door_files::DropLine::Handle] = "Bram";
+        s.dropFile[door_files::DropLine::RealFirstName] = "JOHN";
+        s.dropFile[door_files::DropLine::RealLastName] = "SMITH";
+        s.dropFile[door_files::DropLine::Account] = "7";
     }
     // The caller answers the choice, then ENTER at every pause.
     void meet(const std::string& key, int pauses) {
@@ -65,14 +65,14 @@ TEST(OldMan, AQuestionSendsTheStoryTitleDetailsAndReward) {
     Meeting m;
     m.node.visit.random = ScriptedRandom({0.25F});  // 251 experience
     m.s.playState = PlayState::NewPlayer;
-    m.s.graphicsText = "3";
+    m.s.dropFile[door_files::DropLine::Graphics] = "3";
     m.s.totals.bonusPoints = -4;
     m.question();
 
     // The whole question as the caller reads it, credits and all.
     EXPECT_TRUE(matchesGolden("skyhol57-old-man-question", m.sent()));
     EXPECT_EQ(gains(m.s.totals), std::make_tuple(0, 10, 2, 2, 2, 502, 0));
-    EXPECT_EQ(m.s.oldManVisits, 1);
+    EXPECT_EQ(m.s.oldMan.visits, 1);
 }
 
 TEST(OldMan, ANewPlayerGainsOnEveryQuestionButIsPaidForTwo) {
@@ -88,7 +88,7 @@ TEST(OldMan, ANewPlayerGainsOnEveryQuestionButIsPaidForTwo) {
         m.question();
         EXPECT_EQ(gains(m.s.totals), expected);
     }
-    EXPECT_EQ(m.s.oldManVisits, 2);
+    EXPECT_EQ(m.s.oldMan.visits, 2);
     // Each block shows the totals before that question's reward.
     EXPECT_TRUE(m.node.console.showedInOrder(
         {"       EXPERIENCE : 251", "You recieve  251 Experience Points for talking with the OLE MAN",
@@ -129,12 +129,12 @@ TEST(OldMan, TheTalkRewardByDayAndQuestionsAsked) {
         Meeting m(c.release);
         m.node.visit.random = ScriptedRandom({0.25F});
         m.s.oldManPaidToday = c.paidToday;
-        m.s.oldManVisits = c.visits;
+        m.s.oldMan.visits = c.visits;
         m.question();
         const std::string name = std::string(c.release.identity.programVersion) +
                                  std::to_string(c.paidToday) + "/" + std::to_string(c.visits);
         EXPECT_TRUE(m.sent().ends_with(c.tail + pause)) << name;
-        EXPECT_EQ(m.s.oldManVisits, c.visitsAfter) << name;
+        EXPECT_EQ(m.s.oldMan.visits, c.visitsAfter) << name;
         EXPECT_EQ(m.s.totals.experience, c.experience) << name;
     }
 }
@@ -195,8 +195,8 @@ TEST(OldMan, TheGraphicsLine) {
     };
     for (const Case& c : cases) {
         Meeting m;
-        m.s.graphicsText = c.graphics;
-        m.s.ripText = c.rip;
+        m.s.dropFile[door_files::DropLine::Graphics] = c.graphics;
+        m.s.dropFile[door_files::DropLine::Rip] = c.rip;
         m.question();
         const std::string& sent = m.sent();
         const std::string status = "          STATUS : NEVER PLAYED TODAY" + crlf;
@@ -225,7 +225,7 @@ TEST(OldMan, AttackingAndLeavingChangeNothing) {
         const std::string& sent = m.sent();
         EXPECT_EQ(sent.substr(sent.find(choicePrompt) + choicePrompt.size() + 2), reply + pause) << key;
         EXPECT_EQ(gains(m.s.totals), std::make_tuple(0, 0, 0, 0, 0, 0, 0));
-        EXPECT_EQ(m.s.oldManVisits, 0);
+        EXPECT_EQ(m.s.oldMan.visits, 0);
     }
 }
 

@@ -167,7 +167,7 @@ TEST(JourneyEncounters, EachOutcomeShowsItsTextsAndPaysItsTotals) {
         JourneyNode journey(row.release());
         Session& s = journey.session();
         s.encounterLimit = 1;
-        s.fairyText = row.fairy;
+        s.dropFile[door_files::DropLine::Fairy] = row.fairy;
         s.wagonFixedToday = row.wagonFixed;
         journey.draws(row.draws);
         journey.answer("(C,R) ", "C");
@@ -204,7 +204,7 @@ TEST(JourneyEncounters, TheFairyIsClaimedOnceAndTheSureRepairPaysOnce) {
     JourneyNode journey;
     Session& s = journey.session();
     s.encounterLimit = 4;
-    s.fairyText = "FAIRY YES";
+    s.dropFile[door_files::DropLine::Fairy] = "FAIRY YES";
     journey.draws({pick(6, 8), 0.5F, pick(6, 8), pick(3, 8), pick(3, 8), pick(1, 6)});
     for (const std::string prompt : {"REWARD ? [Y/N] ", "", "  [Y/N] ", "  [Y/N] "}) {
         journey.answer("(C,R) ", "C");
@@ -215,7 +215,7 @@ TEST(JourneyEncounters, TheFairyIsClaimedOnceAndTheSureRepairPaysOnce) {
     }
     journey.pauses(1);
     game::takeJourney(s);
-    EXPECT_EQ(s.fairyText, "FAIRY NO");
+    EXPECT_EQ(s.dropFile[door_files::DropLine::Fairy], "FAIRY NO");
     EXPECT_EQ(s.wagonFixedToday, 1);
     const std::string shown = journey.shown();
     EXPECT_TRUE(testing::containsInOrder(shown, {"AWARDED", "You have NOT brought a FAIRY", "You easily fix",

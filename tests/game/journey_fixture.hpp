@@ -36,12 +36,14 @@ inline std::array<std::int64_t, totalFields.size()> fields(Gains gains, std::int
 struct JourneyNode {
     explicit JourneyNode(const Release& release = releases::release057()) : node(release) {
         Session& s = session();
-        s.sysopName = "JANE DOE";
+        s.setUp[door_files::SetUpLine::SysopFirstName] = "Jane";
+        s.setUp[door_files::SetUpLine::SysopLastName] = "Doe";
+        s.setUp.found = true;
         s.callerName = "JOHN SMITH";
-        s.lordHandle = "Bram";
-        s.fairyText = "FAIRY NO";
+        s.dropFile[door_files::DropLine::Handle] = "Bram";
+        s.dropFile[door_files::DropLine::Fairy] = "FAIRY NO";
         s.encounterLimit = 5;
-        s.sackFound = 1;
+        s.sack.found = true;
     }
     Session& session() { return node.session(); }
     void draws(std::vector<float> fractions) { node.visit.random = ScriptedRandom(std::move(fractions)); }

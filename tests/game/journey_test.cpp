@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/text_helpers.hpp"
 #include "journey_fixture.hpp"
 
 namespace sky {
 namespace {
 
+using testing::count;
 using testing::JourneyNode;
 using testing::pick;
 
@@ -16,14 +18,6 @@ const std::string stumble = "After what seems like hours you stumble upon";
 const std::string tired = "You are to tired to continue and decide to return to THE REALM";
 const std::string refused = "Your FUTURE does not look good TODAY!\r\nTry again TOMORROW\r\n";
 const std::string sysop = "SysOp feature ACTIVATED";
-
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 // Each turn finds nothing; the caller continues `turns` times.
 void continueFor(JourneyNode& journey, int turns) {
@@ -36,7 +30,7 @@ void continueFor(JourneyNode& journey, int turns) {
 TEST(Journey, FiveDrawsThenTheTiredMessageAndTheRefusal) {
     JourneyNode journey;
     Session& s = journey.session();
-    s.sackFound = 0;
+    s.sack.found = false;
     journey.draws({0.5F, pick(8, 8)});
     journey.pauses(1);  // the sack
     continueFor(journey, 5);
@@ -60,7 +54,7 @@ TEST(Journey, FiveDrawsThenTheTiredMessageAndTheRefusal) {
 TEST(Journey, TurningBackAfterTwoLeavesThreeAndTheSackIsNotFoundAgain) {
     JourneyNode journey;
     Session& s = journey.session();
-    s.sackFound = 0;
+    s.sack.found = false;
     s.playState = PlayState::NewPlayer;
     journey.draws({0.5F, pick(7, 8)});
     journey.pauses(1);

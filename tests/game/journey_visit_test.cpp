@@ -2,25 +2,17 @@
 // changed handed back to the host at the exit.
 #include <gtest/gtest.h>
 
+#include "doubles/text_helpers.hpp"
 #include "journey_fixture.hpp"
 
 namespace sky {
 namespace {
 
 using testing::DropFile;
+using testing::linesOf;
 using testing::Node;
 using testing::pausePrompt;
 using testing::pick;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", from)) {
-        lines.push_back(text.substr(from, end - from));
-        from = end + 2;
-    }
-    return lines;
-}
 
 TEST(JourneyVisit, AClaimedFairyGoesBackToTheHostAsFairyNo) {
     Node node;

@@ -4,6 +4,7 @@
 
 #include "doubles/caller.hpp"
 #include "doubles/node.hpp"
+#include "doubles/text_helpers.hpp"
 #include "game/colour_codes.hpp"
 
 namespace sky::game {
@@ -12,14 +13,6 @@ namespace {
 using namespace sky::testing;
 
 const std::string pause = pauseShown;
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++found;
-    }
-    return found;
-}
 
 TEST(ColourCodes, EachCodeIsShownInItsOwnColour) {
     struct Code {

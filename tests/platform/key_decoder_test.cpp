@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "doubles/utf8_cases.hpp"
+
 namespace sky::platform {
 namespace {
 
@@ -70,6 +72,17 @@ TEST(KeyDecoder, DecodesWhatTerminalsSend) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodeKeys(c.bytes), c.keys) << c.name;
+    }
+}
+
+TEST(KeyDecoder, ASysopsGlyphsInUtf8AreTheirPcBytesAndNothingElseIs) {
+    for (const auto& c : sky::testing::utf8Cases) {
+        std::vector<LocalKey> expected;
+        if (c.cp437) {
+            expected.push_back(b(*c.cp437));
+        }
+        expected.push_back(b('q'));
+        EXPECT_EQ(decodeKeys(c.bytes + "q"), expected) << c.name;
     }
 }
 

@@ -48,7 +48,7 @@ const std::array<const Release*, 3> releaseList = testing::everyRelease();
 
 struct MailNode {
     explicit MailNode(const Release& release = releases::release057()) : node(release) {
-        s.lordAccount = "7";
+        s.dropFile[door_files::DropLine::Account] = "7";
     }
     std::string mail() const { return node.dir.read("MAIL7.DAT"); }
     Node node;
@@ -240,11 +240,11 @@ TEST(Mail, IsAppendedToWhatTheMailFileHolds) {
 
 TEST(Mail, TheAccountNamesTheFileWithoutItsBlanksAndNeverAPathElsewhere) {
     MailNode m;
-    m.s.lordAccount = " 12 ";
+    m.s.dropFile[door_files::DropLine::Account] = " 12 ";
     EXPECT_EQ(mailFileName(m.s), "MAIL12.DAT");
     for (const std::string& account : std::initializer_list<std::string>{
              "7/../../x", "../7", "..\\7", "/tmp/7", "7\x1b", std::string("7\0", 2), std::string(250, '7')}) {
-        m.s.lordAccount = account;
+        m.s.dropFile[door_files::DropLine::Account] = account;
         try {
             writeMessengerMail(m.s);
             ADD_FAILURE() << account;
@@ -259,7 +259,7 @@ TEST(Mail, TheAccountNamesTheFileWithoutItsBlanksAndNeverAPathElsewhere) {
 TEST(StatsScreen, EachYesRaisesEveryTotalAndShowsTheScreenAgain) {
     for (const Release* release : releaseList) {
         MailNode m(*release);
-        m.s.lordAccount = " 12 ";
+        m.s.dropFile[door_files::DropLine::Account] = " 12 ";
         for (int i = 0; i < 3; ++i) {
             m.node.visit.line.answer("(Y/N) ", i == 1 ? "y" : "Y");
         }

@@ -22,7 +22,7 @@
 #include "base/endings.hpp"
 #include "base/file_calls.hpp"
 #include "base/files.hpp"
-#include "base/lock_wait.hpp"
+#include "base/lock_waiter.hpp"
 #include "base/texts.hpp"
 #include "doubles/node.hpp"
 #include "players/player_file.hpp"
@@ -90,8 +90,8 @@ bool runNodesAtOnce(int count, Visit visit) {
 void visitAs(const std::string& name, const std::string& handle) {
     TestSession node;
     node.s.callerName = name;
-    node.s.lordAccount = "1";
-    node.s.lordHandle = handle;
+    node.s.dropFile[door_files::DropLine::Account] = "1";
+    node.s.dropFile[door_files::DropLine::Handle] = handle;
     findOrAddPlayer(node.s);
     savePlayerRecord(node.s);
 }
@@ -263,8 +263,8 @@ TEST(SharedPlayerFile, ANewCallerWaitsForTheSearchesThenLooksAgainBeforeHeAppend
         const LockWaiterScope scope(waiter);
         TestSession node;
         node.s.callerName = "JOHN SMITH";
-        node.s.lordAccount = "7";
-        node.s.lordHandle = "Bram";
+        node.s.dropFile[door_files::DropLine::Account] = "7";
+        node.s.dropFile[door_files::DropLine::Handle] = "Bram";
         findOrAddPlayer(node.s);
         EXPECT_EQ(waiter.refusals, 1);
         EXPECT_EQ(node.s.playerRecordNumber, c.found);

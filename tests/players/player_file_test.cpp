@@ -68,8 +68,8 @@ struct PlayerFile : ::testing::Test {
 
     void SetUp() override {
         s.callerName = "JOHN SMITH";
-        s.lordAccount = "7";
-        s.lordHandle = "Bram";
+        s.dropFile[door_files::DropLine::Account] = "7";
+        s.dropFile[door_files::DropLine::Handle] = "Bram";
     }
     void write(std::initializer_list<PlayerRecord> records) const {
         node.dir.write("SKYHOL.DAT", playerFile(records));
@@ -142,8 +142,8 @@ TEST_F(PlayerFile, AddsANewCallerAfterTheLastRecord) {
     write(
         {knownCaller("ANN"), knownCaller("BOB"), knownCaller("CAT"), knownCaller("DAN"), knownCaller("EVE")});
     const std::string before = file();
-    s.lordAccount = "12345";
-    s.lordHandle = std::string(35, 'H');
+    s.dropFile[door_files::DropLine::Account] = "12345";
+    s.dropFile[door_files::DropLine::Handle] = std::string(35, 'H');
     findOrAddPlayer(s);
     ASSERT_EQ(file().size(), before.size() + recordSize);
     EXPECT_EQ(file().substr(0, before.size()), before);
@@ -178,8 +178,8 @@ TEST_F(PlayerFile, AMissingOrEmptyFileIsMadeWithTheCallerAsRecordOne) {
         Node local;
         Session& t = local.session();
         t.callerName = "JOHN SMITH";
-        t.lordAccount = "7";
-        t.lordHandle = "Bram";
+        t.dropFile[door_files::DropLine::Account] = "7";
+        t.dropFile[door_files::DropLine::Handle] = "Bram";
         if (empty) {
             local.dir.write("SKYHOL.DAT", "");
         }
@@ -267,7 +267,7 @@ TEST_F(PlayerFile, AFileOfFewerBytesThanARecordHoldsNoRecord) {
 }
 
 TEST_F(PlayerFile, DebugListsEachRecordSearchedAndTheOneFound) {
-    s.debugMode = 1;
+    s.setUp[door_files::SetUpLine::Debug] = "YES";
     write({knownCaller("ANN"), knownCaller()});
     findOrAddPlayer(s);
     EXPECT_TRUE(node.console.showedInOrder({
@@ -292,7 +292,7 @@ TEST_F(PlayerFile, DebugListsEachRecordSearchedAndTheOneFound) {
 }
 
 TEST_F(PlayerFile, DebugListsTheFirstRecordOfANewFile) {
-    s.debugMode = 1;
+    s.setUp[door_files::SetUpLine::Debug] = "YES";
     findOrAddPlayer(s);
     EXPECT_TRUE(node.console.showedInOrder({
         "OPENING A NEW DATA FILE for SKYHOL",
@@ -315,8 +315,8 @@ TEST_F(PlayerFile, TheSaveWritesTheCallersIdentityAndTodayAtHisRecord) {
     write({knownCaller("ANN"), odd, knownCaller("CAT")});
     s.callerName = "john smith";
     findOrAddPlayer(s);
-    s.lordAccount = "9";
-    s.lordHandle = "Merlin";
+    s.dropFile[door_files::DropLine::Account] = "9";
+    s.dropFile[door_files::DropLine::Handle] = "Merlin";
     savePlayerRecord(s);
     PlayerRecord saved = odd;
     saved.bbsName = fieldText("john smith", nameWidth);
@@ -369,7 +369,7 @@ TEST(PlayerFileChangedDuringAVisit, TheRecordGoesBackWhereItHoldsTheCallerAndNev
         Node node;
         Session& s = node.session();
         s.callerName = "JOHN SMITH";
-        s.lordAccount = "7";
+        s.dropFile[door_files::DropLine::Account] = "7";
         node.dir.write("SKYHOL.DAT", first);
         findOrAddPlayer(s);
         ASSERT_EQ(s.playerRecordNumber, 3);
@@ -414,7 +414,7 @@ TEST_F(PlayerFile, DebugShowsTheSearchWithTheLockGivenBack) {
         Node local;
         Session& t = local.session();
         t.callerName = caller;
-        t.debugMode = 1;
+        t.setUp[door_files::SetUpLine::Debug] = "YES";
         local.dir.write("SKYHOL.DAT", playerFile({knownCaller("ANN"), knownCaller("BOB"), knownCaller()}));
         const LockProbe probe;
         local.visit.clock.watch(probe);

@@ -65,7 +65,7 @@ std::string idleNotice(const std::string& sent) {
 // The mail the session's totals make, its lines joined by "|".
 std::string mailOf(Node& node) {
     sky::Session& s = node.session();
-    s.lordAccount = "7";
+    s.dropFile[door_files::DropLine::Account] = "7";
     players::statsAndMessenger(s, players::StatsMode::MailOnly);
     std::string mail = node.dir.read("MAIL7.DAT");
     for (std::size_t at = mail.find("\r\n"); at != std::string::npos; at = mail.find("\r\n", at)) {

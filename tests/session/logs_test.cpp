@@ -22,20 +22,20 @@ using testing::Node;
 const std::string esc = "\x1b";
 
 void setCaller(Session& s) {
-    s.boardName = "TEST BBS";
-    s.realFirstName = "JOHN";
-    s.realLastName = "SMITH";
+    s.setUp[door_files::SetUpLine::BoardName] = "TEST BBS";
+    s.dropFile[door_files::DropLine::RealFirstName] = "JOHN";
+    s.dropFile[door_files::DropLine::RealLastName] = "SMITH";
     s.callerName = "JOHN SMITH";
-    s.remoteBaudText = "38400";
+    s.dropFile[door_files::DropLine::RemoteBaud] = "38400";
     s.portBaudText = "19200";
     s.comPort = 2;
-    s.irq = 3;
+    s.lineSettings.irq = 3;
 }
 
 TEST(LogPaths, JoinTheGameDirectoryAsWritten) {
     Node node;
     Session& s = node.session();
-    s.gameDirectory = "C:\\DOORS\\SKY";
+    s.setUp[door_files::SetUpLine::GameDirectory] = "C:\\DOORS\\SKY";
     s.nodeNumber = 4;
     EXPECT_EQ(nodeLogPath(s), "C:\\DOORS\\SKYNODE4.LOG");
     EXPECT_EQ(errorLogPath(s), "C:\\DOORS\\SKYSKYHOL.ERR");
@@ -46,7 +46,7 @@ TEST(EntryLog, UartBlockLineByLine) {
     Node node;
     Session& s = node.session();
     setCaller(s);
-    s.logWritingText = "yes";
+    s.setUp[door_files::SetUpLine::LogWriting] = "yes";
     writeEntryLog(s);
     EXPECT_EQ(node.dir.read("NODE1.LOG"),
               crLfLines({hyphens(66), "      BBS : TEST BBS",
@@ -62,11 +62,11 @@ TEST(EntryLog, FossilBlockInTheGameDirectoryAfterTheDebugPause) {
     std::filesystem::create_directory("game");
     Session& s = node.session();
     setCaller(s);
-    s.gameDirectory = "game/";
+    s.setUp[door_files::SetUpLine::GameDirectory] = "game/";
     s.nodeNumber = 12;
-    s.fossil = 1;
-    s.debugMode = 1;
-    s.logWritingText = "YES";
+    s.lineSettings.fossil = 1;
+    s.setUp[door_files::SetUpLine::Debug] = "YES";
+    s.setUp[door_files::SetUpLine::LogWriting] = "YES";
     writeEntryLog(s);
     EXPECT_EQ(node.dir.read("game/NODE12.LOG"),
               crLfLines({hyphens(66), "      BBS : TEST BBS",
@@ -80,29 +80,10 @@ TEST(EntryLog, AnythingButYesWritesNothing) {
         Node node;
         Session& s = node.session();
         setCaller(s);
-        s.logWritingText = text;
+        s.setUp[door_files::SetUpLine::LogWriting] = text;
         writeEntryLog(s);
         EXPECT_FALSE(node.dir.exists("NODE1.LOG")) << '"' << text << '"';
         EXPECT_TRUE(node.console.showed("Log writing OFF")) << '"' << text << '"';
-    }
-}
-
-TEST(EntryLog, ClampsTheEncounterLimitWhetherLoggingOrNot) {
-    struct Case {
-        const char* text;
-        std::int16_t limit;
-    };
-    const Case cases[] = {{"3", 5},  {"5", 5}, {"6", 6},     {"50", 50}, {"51", 50}, {"abc", 5},
-                          {"-7", 5}, {"", 5},  {" 12 ", 12}, {"6.5", 6}, {"7.5", 8}, {"99999999", 50}};
-    for (const Case& c : cases) {
-        for (const char* logging : {"YES", "NO"}) {
-            Node node;
-            Session& s = node.session();
-            s.logWritingText = logging;
-            s.encounterLimitText = c.text;
-            writeEntryLog(s);
-            EXPECT_EQ(s.encounterLimit, c.limit) << '"' << c.text << "\" " << logging;
-        }
     }
 }
 
@@ -147,7 +128,7 @@ TEST(FileExists, AnEmptyFileCountsAsMissingAndIsDeleted) {
     Node node;
     std::filesystem::create_directory("game");
     Session& s = node.session();
-    s.gameDirectory = "game/";
+    s.setUp[door_files::SetUpLine::GameDirectory] = "game/";
     node.dir.write("intro1.ans", "");
     EXPECT_FALSE(fileExists(s, "INTRO1.ANS"));
     EXPECT_FALSE(node.dir.exists("intro1.ans"));
@@ -171,7 +152,7 @@ TEST(FileExists, OneByteIsEnoughAndNothingIsLogged) {
 TEST(FileExists, NoErrorLogToWriteReportsTwiceAndEndsTheProgram) {
     Node node;
     Session& s = node.session();
-    s.gameDirectory = "nowhere/";
+    s.setUp[door_files::SetUpLine::GameDirectory] = "nowhere/";
     EXPECT_THROW(fileExists(s, "INFO.1"), ProgramEnded);
     EXPECT_EQ(node.visit.console.bells(), 4);
     int reports = 0;

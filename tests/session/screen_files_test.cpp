@@ -65,7 +65,7 @@ TEST_F(ScreenFileTest, RipCallersGetTheRipFileOnly) {
     ::mkdir("art", 0755);
     dir.write("art/CHANCE.ANS", "ansi");
     t.s.ripEnabled = 1;
-    t.s.screenDirectory = "art/";
+    t.s.setUp[door_files::SetUpLine::ScreenDirectory] = "art/";
     sendScreen(t.s, "CHANCE");
     EXPECT_EQ(t.line.sent(), "");
     EXPECT_EQ(dir.read("SYSOP.LOG"), "art/CHANCE.RIP<<--- NOT FOUND\r\n");
@@ -75,7 +75,7 @@ TEST_F(ScreenFileTest, RipCallersGetTheRipFileOnly) {
 }
 
 TEST_F(ScreenFileTest, AMissingFileIsLoggedEachTimeAndSendsNothing) {
-    t.s.gameDirectory = "";
+    t.s.setUp[door_files::SetUpLine::GameDirectory] = "";
     sendScreen(t.s, "SCREEN1");
     sendScreen(t.s, "SCREEN1");
     EXPECT_EQ(t.line.sent(), "");
@@ -107,7 +107,7 @@ TEST_F(ScreenFileTest, CarrierLossInTheMiddleStopsTheRest) {
 
 TEST_F(ScreenFileTest, DebugModeNamesTheFileLocallyOnly) {
     dir.write("INTRO1.ANS", "x");
-    t.s.debugMode = 1;
+    t.s.setUp[door_files::SetUpLine::Debug] = "YES";
     sendScreen(t.s, "INTRO1");
     EXPECT_EQ(t.line.sent(), "x" + morePromptBytes + afterKey);
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/lock_wait.hpp"
+#include "base/lock_waiter.hpp"
 
 namespace sky {
 struct Session;

@@ -1,4 +1,4 @@
-#include "session/lock_waits.hpp"
+#include "session/lock_wait_service.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "admin/player_records.hpp"
+#include "admin/record_reading.hpp"
 
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include "admin/tool.hpp"
 #include "base/files.hpp"
 #include "base/texts.hpp"
+#include "base/utf8.hpp"
 #include "door_files/player_file_layout.hpp"
 #include "terminal/calendar.hpp"
 #include "terminal/cp437.hpp"
@@ -16,38 +17,6 @@
 namespace sky::admin {
 
 namespace {
-
-// One code point of UTF-8 from the front of `text`, or nothing when the
-// bytes there are not UTF-8.
-std::optional<char32_t> takeCodePoint(std::string_view& text) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    std::size_t length = 1;
-    char32_t code = lead;
-    if (lead >= 0xF0 && lead < 0xF8) {
-        length = 4;
-        code = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-        length = 3;
-        code = lead & 0x0FU;
-    } else if (lead >= 0xC0) {
-        length = 2;
-        code = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-        return std::nullopt;
-    }
-    if (text.size() < length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0U) != 0x80U) {
-            return std::nullopt;
-        }
-        code = (code << 6U) | (next & 0x3FU);
-    }
-    text.remove_prefix(length);
-    return code;
-}
 
 bool isDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;

@@ -1,4 +1,4 @@
-#include "base/lock_wait.hpp"
+#include "base/lock_waiter.hpp"
 
 #include <chrono>
 #include <thread>

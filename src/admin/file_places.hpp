@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/configuration.hpp"
+#include "door_files/set_up_file.hpp"
 
 namespace sky::admin {
 
@@ -15,7 +15,7 @@ struct DoorFiles {
     // The directory the door runs in, with its trailing '/'.
     std::string startDirectory;
     // SKYHOL.DEF as read, when it could be.
-    std::optional<frame::SetUp> setUp;
+    std::optional<door_files::SetUp> setUp;
     // Why it could not, when it could not.
     std::string setUpProblem;
 

@@ -1,4 +1,4 @@
-#include "base/visit_locks.hpp"
+#include "base/node_lock_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@
 
 #include "doubles/node.hpp"
 
-namespace sky::frame {
+namespace sky::session {
 namespace {
 
 using testing::Node;
@@ -81,4 +81,4 @@ TEST(LockWaits, AShutdownGivesUpAWaitInTheEnding) {
 }
 
 }  // namespace
-}  // namespace sky::frame
+}  // namespace sky::session

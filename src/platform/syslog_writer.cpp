@@ -1,4 +1,4 @@
-#include "platform/system_log.hpp"
+#include "platform/syslog_writer.hpp"
 
 #include <syslog.h>
 

@@ -1,4 +1,4 @@
-#include "admin/door_files.hpp"
+#include "admin/file_places.hpp"
 
 #include "base/endings.hpp"
 #include "door_files/file_names.hpp"
@@ -20,9 +20,9 @@ DoorFiles findDoorFiles(std::string_view directory) {
         files.startDirectory.push_back('/');
     }
     try {
-        files.setUp = frame::readSetUp(files.configuration());
+        files.setUp = door_files::readSetUp(files.configuration());
     } catch (const ProgramError& error) {
-        files.setUpProblem = error.code == 53 ? "not found" : session::failureReason(error);
+        files.setUpProblem = error.code == errors::fileNotFound ? "not found" : session::failureReason(error);
     }
     return files;
 }

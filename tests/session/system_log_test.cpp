@@ -13,10 +13,12 @@
 
 #include "doubles/child_process.hpp"
 #include "doubles/node.hpp"
+#include "doubles/text_helpers.hpp"
 
-namespace sky::frame {
+namespace sky::session {
 namespace {
 
+using testing::joined;
 using testing::Node;
 
 struct Case {
@@ -24,14 +26,6 @@ struct Case {
     std::function<void(Node&)> arrange;
     std::vector<std::string> lines;
 };
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\n";
-    }
-    return text;
-}
 
 void readOnly(const char* name) {
     std::filesystem::permissions(name, std::filesystem::perms::owner_read);
@@ -102,4 +96,4 @@ TEST(SystemLog, EachFailureTheLogsCannotHoldIsToldOnceWithTheNodeTheFileAndTheRe
 }
 
 }  // namespace
-}  // namespace sky::frame
+}  // namespace sky::session

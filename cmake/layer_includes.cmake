@@ -1,0 +1,37 @@
+# Every include of src/ names a folder its layer sees, and never climbs with
+# "..": from a file's own directory or through an include root, ".." leads
+# to folders the layer does not stand on, and the include roots alone cannot
+# stop it. Run by the build (src/CMakeLists.txt) and by tests/layers.
+# -DSOURCES (a tree of layer folders), -DLAYERS ("layer:seen,seen" for each
+# layer, the layer itself among them), -DSTAMP (touched when all is well).
+cmake_minimum_required(VERSION 3.20)
+set(failures "")
+foreach(entry ${LAYERS})
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 layer)
+  list(GET parts 1 seen)
+  string(REPLACE "," ";" seen "${seen}")
+  file(GLOB_RECURSE files ${SOURCES}/${layer}/*.cpp ${SOURCES}/${layer}/*.hpp)
+  list(SORT files)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    file(RELATIVE_PATH shown ${SOURCES} ${file})
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" name "${line}")
+      if(name MATCHES "(^|/)\\.\\.(/|$)")
+        string(APPEND failures "${shown}: ${name} climbs with ..\n")
+      elseif(line MATCHES "\"" AND name MATCHES "/")
+        string(REGEX REPLACE "/.*" "" folder "${name}")
+        if(NOT folder IN_LIST seen)
+          string(APPEND failures "${shown}: ${name} is not below ${layer}\n")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

@@ -1,0 +1,9 @@
+#include "base/identity.hpp"
+
+namespace sky {
+
+std::string_view packageVersion() {
+    return SKY_PACKAGE_VERSION;
+}
+
+}  // namespace sky

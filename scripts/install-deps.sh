@@ -20,6 +20,8 @@ build | package | tests)
 esac
 
 packages=(cmake ninja-build g++)
+packages+=(pkg-config libwebsockets-dev zlib1g-dev) # skyhol-web, and the font made for its page
+packages+=(console-data)                            # the PC font the page's web font is made from
 if [ "$group" != build ]; then
     packages+=(build-essential debhelper) # dpkg-buildpackage and dh
     packages+=(lintian)
@@ -34,11 +36,12 @@ if [ "$group" = tests ]; then
     packages+=(util-linux mount)               # unshare and mount: private mounts for COM1 and a full disk
     packages+=(tmux)                           # the sysop's view read back
     packages+=(libfaketime)                    # the idle and time limits on a sped-up clock
-    packages+=(pkg-config libvterm-dev)        # the caller's terminal in the screen tests
-    packages+=(zlib1g-dev)                     # the PNG pictures and their test
+    packages+=(libvterm-dev)                   # the caller's terminal in the screen tests
     packages+=(groff-base)                     # the manual pages rendered for warnings
     packages+=(libclang-rt-dev)                # libFuzzer and the sanitizers' runtime for clang
     packages+=(glusterfs-server glusterfs-client) # a network file system shared by two machines' nodes
+    packages+=(chromium nlohmann-json3-dev)    # the web page in headless Chromium, over its DevTools pipe
+    packages+=(nginx openssl)                  # the reverse proxy example under nginx -t
 fi
 packages+=("$@")
 

@@ -45,6 +45,17 @@ for path in /usr/games/skyhol57 /usr/games/skyhol54 /usr/games/skyhol53 /usr/gam
         exit 1
     fi
 done
+# The browser gateway: its program, page, font, units and proxy example.
+for path in /usr/games/skyhol-web /usr/share/man/man6/skyhol-web.6.gz \
+    /usr/share/games/skyhollow/web/index.html /usr/share/games/skyhollow/web/skyhollow-pc.ttf \
+    /usr/share/games/skyhollow/web/cp437.js /usr/share/games/skyhollow/web/vendor/xterm/xterm.js \
+    /usr/lib/systemd/system/skyhol-web.socket /usr/lib/systemd/system/skyhol-web.service \
+    /usr/share/doc/skyhollow/examples/nginx-skyhol-web.conf; do
+    if ! grep -qxF ".$path" <<<"$contents"; then
+        echo "package check: $path is not in the package"
+        exit 1
+    fi
+done
 
 lintian_status=0
 lintian --fail-on error "$dsc" "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
@@ -81,11 +92,12 @@ units=/usr/lib/systemd/system
 getent passwd skyhollow >/dev/null || { echo "package check: no user skyhollow"; exit 1; }
 [ "$(stat -c %U:%G "$state")" = skyhollow:skyhollow ] || { echo "package check: $state is not skyhollow's"; exit 1; }
 [ -f "$state/SKYHOL.DEF" ] || { echo "package check: $state has no SKYHOL.DEF"; exit 1; }
-if compgen -G "/etc/systemd/system/*.wants/skyhol-node*" >/dev/null; then
+if compgen -G "/etc/systemd/system/*.wants/skyhol-*" >/dev/null; then
     echo "package check: the package enabled its units"
     exit 1
 fi
-if ! verified=$(systemd-analyze verify --man=no "$units/skyhol-node.socket" "$units/skyhol-node@.service" 2>&1) ||
+if ! verified=$(systemd-analyze verify --man=no "$units/skyhol-node.socket" "$units/skyhol-node@.service" \
+    "$units/skyhol-web.socket" "$units/skyhol-web.service" 2>&1) ||
     [ -n "$verified" ]; then
     echo "package check: systemd-analyze verify: $verified"
     exit 1

@@ -81,7 +81,8 @@ std::string manualWarnings(const std::string& groff, const std::string& page) {
 TEST(ProgramInformation, EveryManualPageRendersCleanAndTheToolsTellsEveryCommand) {
     const Tools tools = findTools({"groff"});
     SKY_NEEDS(tools.missing);
-    for (const char* page : {"skyhol57.6", "skyhol54.6", "skyhol53.6", "skyhol-node.6", "skyhol-admin.8"}) {
+    for (const char* page :
+         {"skyhol57.6", "skyhol54.6", "skyhol53.6", "skyhol-node.6", "skyhol-admin.8", "skyhol-web.6"}) {
         SCOPED_TRACE(page);
         EXPECT_EQ(manualWarnings(tools["groff"], std::string(SKY_MANUAL_DIR) + "/" + page), "");
     }

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "screens/psf_font.hpp"
+#include "web/psf_font.hpp"
 
 namespace sky::testing {
+
+using web::PsfFont;
 
 struct PictureCell {
     char32_t glyph = U' ';

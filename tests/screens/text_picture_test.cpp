@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "screens/psf_font.hpp"
+#include "web/psf_font.hpp"
 
 namespace sky::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "screens/psf_font.hpp"
+#include "web/psf_font.hpp"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 
 #include "terminal/cp437.hpp"
 
-namespace sky::testing {
+namespace sky::web {
 
 namespace {
 
@@ -143,4 +143,4 @@ bool PsfFont::pixel(char32_t code, int x, int y) const {
     return (bits & (0x80U >> (static_cast<unsigned>(x) % 8))) != 0;
 }
 
-}  // namespace sky::testing
+}  // namespace sky::web

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace sky::testing {
+namespace sky::web {
 
 class PsfFont {
 public:
@@ -33,4 +33,4 @@ private:
     std::map<char32_t, std::size_t> unicode_;  // empty: glyphs in CP437 order
 };
 
-}  // namespace sky::testing
+}  // namespace sky::web

@@ -39,7 +39,7 @@ if [ "$group" = tests ]; then
     packages+=(libvterm-dev)                   # the caller's terminal in the screen tests
     packages+=(groff-base)                     # the manual pages rendered for warnings
     packages+=(libclang-rt-dev)                # libFuzzer and the sanitizers' runtime for clang
-    packages+=(glusterfs-server glusterfs-client) # a network file system shared by two machines' nodes
+    packages+=(glusterfs-server glusterfs-client iproute2) # a network file system shared by two machines' nodes
     packages+=(chromium nlohmann-json3-dev)    # the web page in headless Chromium, over its DevTools pipe
     packages+=(nginx openssl)                  # the reverse proxy example under nginx -t
 fi

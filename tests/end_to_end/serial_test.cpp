@@ -23,28 +23,6 @@
 namespace sky::testing {
 namespace {
 
-// Run inside the private mount namespace: $0 mount, $1 the pseudo-terminal's
-// slave, $2 the door, $3 a scratch directory. A machine without a first
-// serial port gets a /dev of the namespace's own that has one, so nothing
-// outside the namespace changes.
-constexpr const char* comOneInPlace = R"(set -e
-if [ ! -e /dev/ttyS0 ]; then
-    host="$3/host-dev"
-    mkdir "$host"
-    "$0" --rbind /dev "$host"
-    "$0" -t tmpfs -o mode=755 none /dev
-    for node in null zero full random urandom tty ptmx; do
-        [ -e "$host/$node" ] || continue
-        touch "/dev/$node"
-        "$0" --bind "$host/$node" "/dev/$node"
-    done
-    mkdir /dev/pts
-    "$0" --rbind "$host/pts" /dev/pts
-    touch /dev/ttyS0
-fi
-"$0" --bind "$1" /dev/ttyS0
-exec "$2" 1)";
-
 TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
     const Tools tools = findTools({"unshare", "mount", "sh"});
     SKY_NEEDS(tools.missing);
@@ -62,10 +40,13 @@ TEST(SerialCaller, HangingUpOnComOneIsLossOfCarrier) {
     Stream modem(master);
 
     // The door's standard input and output are pipes and it has no
-    // controlling terminal: nothing there for a local view.
+    // controlling terminal: nothing there for a local view. COM1 is the
+    // pseudo-terminal, in a /dev of the test's own.
+    SystemLogSocket systemLog(dir.path() + "/log.sock");
+    ASSERT_TRUE(systemLog.bound());
     std::vector<std::string> words = unshareOptions();
-    words.insert(words.end(),
-                 {tools["sh"], "-c", comOneInPlace, tools["mount"], slave, SKY_DOOR_PROGRAM, dir.path()});
+    words.insert(words.end(), {tools["sh"], "-c", ownDevScript, tools["mount"], slave,
+                               dir.path() + "/log.sock", dir.path(), SKY_DOOR_PROGRAM, "1"});
     DoorProcess door(tools["unshare"], words, dir.path());
     // This release's MORE waits for ENTER.
     ASSERT_TRUE(modem.waitFor(" MORE ")) << door.output() << modem.output();

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "end_to_end/door_process.hpp"
@@ -120,5 +121,18 @@ std::vector<std::string> mailBlocks(const std::string& contents);
 // one; every failure message carries it.
 std::uint32_t testSeed();
 std::string seedNote(std::uint32_t seed);
+
+// Plays every run in a thread of its own, all at once, and waits for all
+// of them: the nodes of one directory meet as they can.
+template <typename Run, typename Play>
+void playAtOnce(std::vector<Run>& runs, const Play& play) {
+    std::vector<std::thread> playing;
+    for (Run& run : runs) {
+        playing.emplace_back([&run, &play] { play(run); });
+    }
+    for (std::thread& thread : playing) {
+        thread.join();
+    }
+}
 
 }  // namespace sky::testing::faults

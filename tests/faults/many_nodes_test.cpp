@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <thread>
 
 #include "doubles/text_helpers.hpp"
 #include "faults/fault_kit.hpp"
@@ -61,13 +60,7 @@ TEST(ManyNodes, ThirtyTwoNodesAtOnceKeepEveryRecordMailAndLogLineWhole) {
     for (int n = 0; n < callers; ++n) {
         files.callers.push_back(callerNumber(n));
     }
-    std::vector<std::thread> playing;
-    for (NodeRun& run : runs) {
-        playing.emplace_back([&run, &dir] { playNode(run, dir); });
-    }
-    for (std::thread& thread : playing) {
-        thread.join();
-    }
+    playAtOnce(runs, [&dir](NodeRun& run) { playNode(run, dir); });
     for (const NodeRun& run : runs) {
         ASSERT_EQ(run.fault, "") << seedNote(seed);
     }

@@ -23,7 +23,6 @@
 #include <ctime>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/endings.hpp"
@@ -332,13 +331,7 @@ TEST(NetworkShare, TwoMachinesOnOneGlusterVolumeKeepEveryFileWholeAndEachCallerO
         files.callers.push_back(callerNumber(n));
     }
     Rounds rounds(static_cast<std::ptrdiff_t>(runs.size()));
-    std::vector<std::thread> playing;
-    for (NodeRun& run : runs) {
-        playing.emplace_back([&run, &rounds] { playNode(run, rounds); });
-    }
-    for (std::thread& thread : playing) {
-        thread.join();
-    }
+    playAtOnce(runs, [&rounds](NodeRun& run) { playNode(run, rounds); });
     for (const NodeRun& run : runs) {
         ASSERT_EQ(run.fault, "") << seedNote(seed);
     }
